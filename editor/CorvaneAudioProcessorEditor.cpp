@@ -1,0 +1,68 @@
+#include "CorvaneAudioProcessorEditor.h"
+
+#include "EditorSizing.h"
+
+CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor& p)
+    : juce::AudioProcessorEditor (p)
+    , corvaneProcessor (p)
+{
+    setResizable (true, true);
+    applyWindowSize();
+}
+
+void CorvaneAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff16181d)); }
+
+void CorvaneAudioProcessorEditor::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int minimumWidth = (int) productInfo.minimumWidth;
+    const int minimumHeight = juce::roundToInt (productInfo.minimumWidth / productInfo.aspectRatio);
+
+    if (! applyingSize && w >= minimumWidth && h >= minimumHeight)
+        corvaneProcessor.setSavedWindowSize ((float) w, (float) h);
+}
+
+juce::Rectangle<int> CorvaneAudioProcessorEditor::getScreenArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    if (const auto* display = displays.getDisplayForRect (getScreenBounds()))
+        return display->userArea;
+
+    if (const auto* primary = displays.getPrimaryDisplay())
+        return primary->userArea;
+
+    // No display at all (a headless render): behave as on a common 1920 x 1040 work area.
+    return { 0, 0, 1920, 1040 };
+}
+
+void CorvaneAudioProcessorEditor::applyWindowSize()
+{
+    const juce::ScopedValueSetter<bool> applying (applyingSize, true);
+
+    const auto area = getScreenArea();
+    const auto defaultSize = EditorSizing::defaultWindowSize (productInfo, area.getWidth(), area.getHeight(),
+                                                              displaySizePreset);
+    const auto limits = EditorSizing::resizeLimits (productInfo, area.getWidth(), area.getHeight());
+
+    setResizable (true, true);
+    setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+
+    if (auto* sizeConstrainer = getConstrainer())
+        sizeConstrainer->setFixedAspectRatio (productInfo.aspectRatio);
+
+    if (corvaneProcessor.isSavedWindowSizeSet())
+    {
+        const int width = juce::jlimit (limits.minWidth, limits.maxWidth,
+                                        juce::roundToInt (corvaneProcessor.getSavedWindowWidth()));
+        const int height = juce::jlimit (limits.minHeight, limits.maxHeight,
+                                         juce::roundToInt (corvaneProcessor.getSavedWindowHeight()));
+        setSize (width, height);
+    }
+    else
+    {
+        corvaneProcessor.setSavedWindowSize ((float) defaultSize.width, (float) defaultSize.height);
+        setSize (defaultSize.width, defaultSize.height);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CorvaneAudioProcessor.h"
+#include "ProductInfo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The plug-in window. It owns the window-size policy: the first size comes from the screen the
+    window is on, the aspect ratio is fixed, and the size the user drags to is kept in the
+    processor's state so a reopened editor comes back at that size.
+*/
+class CorvaneAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit CorvaneAudioProcessorEditor (CorvaneAudioProcessor& p);
+    ~CorvaneAudioProcessorEditor() override = default;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Sizes the window from the saved size, or from the screen and display-size preset. */
+    void applyWindowSize();
+
+    int getDisplaySizePreset() const noexcept { return displaySizePreset; }
+
+private:
+    juce::Rectangle<int> getScreenArea() const;
+
+    CorvaneAudioProcessor& corvaneProcessor;
+    const ProductInfo productInfo;
+    int displaySizePreset = 2;
+    bool applyingSize = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessorEditor)
+};

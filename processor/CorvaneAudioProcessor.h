@@ -1,0 +1,173 @@
+#pragma once
+
+#include "BandModel.h"
+#include "ParameterLayout.h"
+#include "PresettableProcessor.h"
+#include "ProductInfo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The plug-in's audio processor: buses, parameters, the ten band engines, the analyser, the state,
+    presets and undo history. It owns everything that must outlive the editor.
+*/
+class CorvaneAudioProcessor : public juce::AudioProcessor,
+                              public PresettableProcessor,
+                              public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    CorvaneAudioProcessor();
+    ~CorvaneAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Corvane"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    double getTailLengthSeconds() const override { return 0.05; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Parameters
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    const juce::AudioProcessorValueTreeState& getParameterTree() const noexcept { return parameters; }
+
+    /** The band's parameter for a field, or nullptr for a slot outside 0 to 9. */
+    juce::RangedAudioParameter* getBandParameter (int band, int field) const;
+    void beginBandGesture (int band, int field);
+    void endBandGesture (int band, int field);
+    void beginGesture (const juce::String& globalParameterId);
+    void endGesture (const juce::String& globalParameterId);
+
+    /** The raw value behind the band parameter table; 0 for a missing pointer or an index out of range. */
+    float getRawBandValue (int band, int field) const noexcept;
+    bool isPowerOn() const noexcept;
+
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+
+    //==============================================================================
+    // Bands
+    corvane::BandSettings readBandSettings (int slot) const noexcept;
+    corvane::BandSnapshot getBandSnapshot (int slot) const noexcept;
+    bool isBandActive (int slot) const noexcept;
+    int getActiveBandCount() const noexcept;
+
+    /** Brings every band engine and the global smoothers to the parameter values, without ramps. */
+    void resetBandEngines();
+
+    //==============================================================================
+    // Meters, written by the audio thread once per control chunk
+    float getGainReductionDb (int slot) const noexcept;
+    float getDetectorLevelDb (int slot) const noexcept;
+    void setBandMeters (int slot, float detectorLevelDb, float gainReductionDb) noexcept;
+    void clearBandMeters (int slot) noexcept { setBandMeters (slot, corvane::BandLimits::inactiveLevelDb, 0.0f); }
+
+    //==============================================================================
+    // State
+    juce::ValueTree captureState() const;
+    void applyState (const juce::ValueTree& tree, bool restorePresetInfo);
+    void setCurrentPreset (const juce::String& name, bool isUser, bool modified);
+    bool isPresetModified() const noexcept { return presetModified.load(); }
+
+    bool isSavedWindowSizeSet() const noexcept { return savedWindowSizeSet.load(); }
+    float getSavedWindowWidth() const noexcept { return savedWindowWidth.load(); }
+    float getSavedWindowHeight() const noexcept { return savedWindowHeight.load(); }
+    void setSavedWindowSize (float width, float height) noexcept;
+    void clearSavedWindowSize() noexcept { savedWindowSizeSet.store (false); }
+
+    const ProductInfo& getProductInfo() const noexcept { return productInfo; }
+
+    //==============================================================================
+    // PresettableProcessor
+    juce::StringArray getFactoryPresetNames() const override;
+    juce::StringArray getUserPresetNames() const override;
+    void loadFactoryPreset (const juce::String& name) override;
+    bool saveUserPreset (const juce::String& name) override;
+    bool loadUserPreset (const juce::String& name) override;
+    bool deleteUserPreset (const juce::String& name) override;
+    bool renameUserPreset (const juce::String& oldName, const juce::String& newName) override;
+    juce::String getCurrentPresetName() const override;
+    juce::String getCurrentPresetDisplayName() const override;
+    bool isCurrentPresetUser() const override;
+    bool canUndo() const override;
+    bool canRedo() const override;
+    void undo() override;
+    void redo() override;
+
+    //==============================================================================
+    // History and band edits
+    void beginTransaction (const juce::String& name);
+    void commitTransaction();
+    void cancelTransaction();
+    bool isTransactionOpen() const noexcept { return transactionOpen; }
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+
+    int addBand (const corvane::BandSettings& settings);
+    bool deleteBand (int slot);
+    bool editBand (int slot, const corvane::BandSettings& settings);
+    bool setBandSettings (int slot, const corvane::BandSettings& settings, bool markModified);
+    void deactivateAllBands();
+    bool setBandParameter (int slot, int field, float value);
+
+private:
+    //==============================================================================
+    static BusesProperties makeBusesProperties();
+    void registerParameterListeners();
+    void unregisterParameterListeners();
+    bool setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float value, bool onlyIfDifferent);
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState parameters;
+
+    double currentSampleRate = 44100.0;
+    juce::AudioBuffer<float> dryBuffer;
+
+    std::array<std::array<std::atomic<float>*, corvane::numBandFields>, corvane::numBands> bandParameterTable {};
+    std::atomic<float>* powerValue = nullptr;
+    std::atomic<float>* mixValue = nullptr;
+    std::atomic<float>* outputValue = nullptr;
+
+    std::array<std::atomic<float>, corvane::numBands> gainReductionValues {};
+    std::array<std::atomic<float>, corvane::numBands> detectorLevels {};
+
+    //==============================================================================
+    juce::CriticalSection presetInfoLock;
+    juce::UndoManager undoManager;
+    ProductInfo productInfo;
+
+    juce::String currentPresetName { "Presets" };
+    bool currentPresetIsUser = false;
+    std::atomic<bool> presetModified { false };
+    std::atomic<bool> suppressModified { false };
+    std::atomic<bool> undoRedoBusy { false };
+
+    std::atomic<bool> savedWindowSizeSet { false };
+    std::atomic<float> savedWindowWidth { 1040.0f };
+    std::atomic<float> savedWindowHeight { 620.0f };
+
+    bool transactionOpen = false;
+    juce::ValueTree pendingBeforeState;
+
+    friend class FullStateUndoAction;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)
+};

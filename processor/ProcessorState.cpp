@@ -1,0 +1,123 @@
+#include "CorvaneAudioProcessor.h"
+
+namespace
+{
+namespace StateProps
+{
+const juce::Identifier presetName { "uiCurrentPresetName" };
+const juce::Identifier presetIsUser { "uiCurrentPresetIsUser" };
+const juce::Identifier presetModified { "uiCurrentPresetModified" };
+const juce::Identifier windowWidth { "uiSavedWindowWidth" };
+const juce::Identifier windowHeight { "uiSavedWindowHeight" };
+const juce::Identifier windowSizeSet { "uiSavedWindowSizeSet" };
+} // namespace StateProps
+
+constexpr const char* noPresetName = "Presets";
+} // namespace
+
+juce::ValueTree CorvaneAudioProcessor::captureState() const
+{
+    // copyState flushes the parameters into the tree and deep-copies it under the tree's lock.
+    auto state = const_cast<juce::AudioProcessorValueTreeState&> (parameters).copyState();
+
+    {
+        const juce::ScopedLock lock (presetInfoLock);
+        state.setProperty (StateProps::presetName, currentPresetName, nullptr);
+        state.setProperty (StateProps::presetIsUser, currentPresetIsUser, nullptr);
+    }
+
+    state.setProperty (StateProps::presetModified, presetModified.load(), nullptr);
+    state.setProperty (StateProps::windowWidth, (double) savedWindowWidth.load(), nullptr);
+    state.setProperty (StateProps::windowHeight, (double) savedWindowHeight.load(), nullptr);
+    state.setProperty (StateProps::windowSizeSet, savedWindowSizeSet.load(), nullptr);
+    return state;
+}
+
+void CorvaneAudioProcessor::applyState (const juce::ValueTree& tree, bool restorePresetInfo)
+{
+    if (! tree.isValid())
+        return;
+
+    const juce::ScopedLock audioLock (getCallbackLock());
+
+    const auto name = tree.getProperty (StateProps::presetName, noPresetName).toString();
+    const bool isUser = tree.getProperty (StateProps::presetIsUser, false);
+    const bool modified = tree.getProperty (StateProps::presetModified, false);
+    const float width = (float) (double) tree.getProperty (StateProps::windowWidth, (double) savedWindowWidth.load());
+    const float height = (float) (double) tree.getProperty (StateProps::windowHeight, (double) savedWindowHeight.load());
+    const bool sizeSet = tree.getProperty (StateProps::windowSizeSet, false);
+
+    suppressModified.store (true);
+    parameters.replaceState (tree.createCopy());
+    suppressModified.store (false);
+
+    if (restorePresetInfo)
+        setCurrentPreset (name, isUser, modified);
+
+    if (sizeSet)
+    {
+        savedWindowWidth.store (width);
+        savedWindowHeight.store (height);
+    }
+
+    savedWindowSizeSet.store (sizeSet);
+    resetBandEngines();
+}
+
+void CorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    if (const auto xml = captureState().createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return;
+
+    applyState (juce::ValueTree::fromXml (*xml), true);
+    cancelTransaction();
+    undoManager.clearUndoHistory();
+}
+
+void CorvaneAudioProcessor::setCurrentPreset (const juce::String& name, bool isUser, bool modified)
+{
+    {
+        const juce::ScopedLock lock (presetInfoLock);
+        currentPresetName = name.isEmpty() ? juce::String (noPresetName) : name;
+        currentPresetIsUser = isUser;
+    }
+
+    presetModified.store (modified);
+}
+
+juce::String CorvaneAudioProcessor::getCurrentPresetName() const
+{
+    const juce::ScopedLock lock (presetInfoLock);
+    return currentPresetName;
+}
+
+bool CorvaneAudioProcessor::isCurrentPresetUser() const
+{
+    const juce::ScopedLock lock (presetInfoLock);
+    return currentPresetIsUser;
+}
+
+juce::String CorvaneAudioProcessor::getCurrentPresetDisplayName() const
+{
+    auto name = getCurrentPresetName();
+
+    if (name.isEmpty())
+        name = noPresetName;
+
+    return presetModified.load() ? name + " *" : name;
+}
+
+void CorvaneAudioProcessor::setSavedWindowSize (float width, float height) noexcept
+{
+    savedWindowWidth.store (width);
+    savedWindowHeight.store (height);
+    savedWindowSizeSet.store (true);
+}

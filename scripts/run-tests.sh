@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the plug-in and the whole test suite, and runs it with ctest.
+#   scripts/run-tests.sh            Release build in build/
+#   scripts/run-tests.sh --asan     Debug build with AddressSanitizer and UBSan in build-asan/
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+"$repo_root/scripts/install-deps.sh"
+
+if [ "${1:-}" = "--asan" ]; then
+    build_dir="$repo_root/build-asan"
+    configure_build "$build_dir" Debug -DCORVANE_SANITIZERS=ON -DCORVANE_BUILD_BENCHMARKS=OFF
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$repo_root/tests/lsan.supp:print_suppressions=0"
+else
+    build_dir="$repo_root/build"
+    configure_build "$build_dir" Release
+fi
+
+cmake --build "$build_dir" -j "$jobs"
+
+cd "$build_dir"
+run_with_display ctest --output-on-failure -j "$jobs"
