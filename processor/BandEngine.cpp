@@ -212,6 +212,23 @@ void BandEngine::fillFade (float* fade, int length) noexcept
     }
 }
 
+void BandEngine::updateTimeCoefficients (double rate) noexcept
+{
+    // The exponentials are only worth recomputing when a time or the rate has moved.
+    const float attackMs = attack.getCurrentValue();
+    const float releaseMs = release.getCurrentValue();
+
+    if (rate != coefficientRate || attackMs != coefficientAttackMs)
+        attackCoefficient = dynamics::timeCoefficient (attackMs, rate);
+
+    if (rate != coefficientRate || releaseMs != coefficientReleaseMs)
+        releaseCoefficient = dynamics::timeCoefficient (releaseMs, rate);
+
+    coefficientRate = rate;
+    coefficientAttackMs = attackMs;
+    coefficientReleaseMs = releaseMs;
+}
+
 void BandEngine::advanceParameterSmoothers (int length) noexcept
 {
     for (auto* s : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
@@ -219,26 +236,25 @@ void BandEngine::advanceParameterSmoothers (int length) noexcept
             s->skip (length);
 }
 
-void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered, float attackCoefficient,
-                              float releaseCoefficient) noexcept
+void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered, float rise, float fall) noexcept
 {
     const DetectorFilters filters { detectorCoefficients, mainLeft, mainRight, sideLeft, sideRight };
 
     switch (source)
     {
         case 0:
-            envelope = detectFor<0> (filtered, s, filters, envelope, attackCoefficient, releaseCoefficient);
+            envelope = detectFor<0> (filtered, s, filters, envelope, rise, fall);
             break;
         case 1:
-            envelope = detectFor<1> (filtered, s, filters, envelope, attackCoefficient, releaseCoefficient);
+            envelope = detectFor<1> (filtered, s, filters, envelope, rise, fall);
             break;
         case 2:
-            envelope = detectFor<2> (filtered, s, filters, envelope, attackCoefficient, releaseCoefficient);
+            envelope = detectFor<2> (filtered, s, filters, envelope, rise, fall);
             break;
         default:
             // An unknown source listens to silence: the envelope only releases.
             for (int j = 0; j < s.length; ++j)
-                envelope = finitePowerOrZero (releaseCoefficient * envelope);
+                envelope = finitePowerOrZero (fall * envelope);
             break;
     }
 }
@@ -341,8 +357,8 @@ BandMeterReading BandEngine::processActiveChunk (const ChunkSignals& s, int sour
     // Detector and gain computer. The gain computed here takes effect from the next chunk on, so
     // the gain lags the detector by one chunk.
     const float previousReduction = gainReduction;
-    runDetector (s, source, bandPass && detectorValid, dynamics::timeCoefficient (attack.getCurrentValue(), rate),
-                 dynamics::timeCoefficient (release.getCurrentValue(), rate));
+    updateTimeCoefficients (rate);
+    runDetector (s, source, bandPass && detectorValid, attackCoefficient, releaseCoefficient);
 
     const float level = dynamics::levelDbFromMeanSquare (envelope);
     gainReduction = dynamics::softKneeGainReduction (level, threshold.getCurrentValue(), ratio.getCurrentValue());

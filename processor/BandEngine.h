@@ -88,12 +88,12 @@ private:
     void clearRunState() noexcept;
     bool designDetector (double rate, float f, float w) noexcept;
     bool designPeak (double rate, float f, float w, float gainDb) noexcept;
-    void runDetector (const ChunkSignals& signals, int source, bool filtered, float attackCoefficient,
-                      float releaseCoefficient) noexcept;
+    void runDetector (const ChunkSignals& signals, int source, bool filtered, float rise, float fall) noexcept;
     void applyPeak (const ChunkSignals& signals, const float* fade) noexcept;
     void applyBroadbandGain (const ChunkSignals& signals, const float* fade, float gainDb) noexcept;
     void fillFade (float* fade, int length) noexcept;
     void advanceParameterSmoothers (int length) noexcept;
+    void updateTimeCoefficients (double rate) noexcept;
 
     BiquadCoefficients detectorCoefficients, peakCoefficients;
     BiquadState mainLeft, mainRight, sideLeft, sideRight, peakLeft, peakRight;
@@ -111,5 +111,9 @@ private:
     float envelope = 0.0f;
     float gainReduction = 0.0f;
     int designCount = 0;
+
+    double coefficientRate = 0.0;
+    float coefficientAttackMs = 0.0f, coefficientReleaseMs = 0.0f;
+    float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
 };
 } // namespace corvane
