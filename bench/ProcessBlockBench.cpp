@@ -1,15 +1,16 @@
 // processBlock at 48 kHz, 512-sample blocks, stereo main with a stereo sidechain, against a plain
-// reference kernel run by the same binary. Only the processBlock call (or the kernel call) is timed;
-// filling the host buffer and setting parameters between blocks happen outside the clock.
+// reference kernel run by the same binary. Only the processBlock call (or the kernel call) is timed,
+// in thread CPU time; filling the host buffer and setting parameters between blocks happen outside.
 
 #include "BenchProcessor.h"
 #include "HeapCounter.h"
 #include "ReferenceKernel.h"
+#include "SpectrumAnalyser.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <malloc.h>
 
 using namespace corvane;
@@ -24,13 +25,23 @@ const ProgrammeMaterial& getMaterial()
 
 constexpr int settleBlocks = 200; // about 2 s: ramps done, first designs made, analyser running
 
-/** Times one call per iteration and reports nanoseconds per stereo frame, the real-time factor
-    and how many operator new calls the timed calls made per block (the audio path should make none).
+/** The calling thread's CPU time in seconds. The machine's cores are shared, so wall-clock time
+    would also count the time other processes hold the core.
+*/
+double threadCpuSeconds() noexcept
+{
+    timespec now{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+}
+
+/** Times one call per iteration (thread CPU time) and reports nanoseconds per stereo frame, the
+    real-time factor and how many operator new calls the timed calls made per block (the audio path
+    should make none).
 */
 template <typename BeforeBlock, typename ProcessBlock>
 void runTimedBlocks (benchmark::State& state, int blockSize, BeforeBlock&& beforeBlock, ProcessBlock&& processBlock)
 {
-    using Clock = std::chrono::steady_clock;
     double seconds = 0.0;
     std::int64_t newCalls = 0;
 
@@ -39,12 +50,11 @@ void runTimedBlocks (benchmark::State& state, int blockSize, BeforeBlock&& befor
         beforeBlock();
 
         const auto newCallsBefore = HeapCounter::getAllocationCount();
-        const auto start = Clock::now();
+        const double start = threadCpuSeconds();
         processBlock();
-        const auto end = Clock::now();
+        const double elapsed = threadCpuSeconds() - start;
         newCalls += HeapCounter::getAllocationCount() - newCallsBefore;
 
-        const double elapsed = std::chrono::duration<double> (end - start).count();
         seconds += elapsed;
         state.SetIterationTime (elapsed);
     }
@@ -147,6 +157,55 @@ void ProcessBlockNoActiveBands (benchmark::State& state)
     timeProcessor (state, processor);
 }
 
+/** The spectrum analyser on its own, fed as processBlock feeds it: the mono mixes of the dry input
+    and of the output, in 8-sample chunks, 512 samples per iteration, so that every fourth iteration
+    carries the two 4096-point transforms and the two 320-point conversions. processBlock offers no
+    way to switch the analysis off, so this is its share: compare it with ProcessBlock10Bands.
+*/
+void SpectrumAnalyserOnly (benchmark::State& state)
+{
+    const auto& material = getMaterial();
+    const int length = material.getLength();
+    std::vector<float> inputMono ((size_t) length), outputMono ((size_t) length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const float left = material.getMain().getSample (0, i), right = material.getMain().getSample (1, i);
+        inputMono[(size_t) i] = (left + right) * 0.5f;
+        outputMono[(size_t) i] = (left * 0.7f + right * 0.8f) * 0.5f; // stands in for the processed output
+    }
+
+    const juce::ScopedNoDenormals noDenormals;
+    auto analyser = std::make_unique<SpectrumAnalyser>();
+    analyser->setSampleRate (BenchProcessor::sampleRate);
+    analyser->clear();
+    int position = 0;
+
+    const auto pushBlock = [&]
+    {
+        for (int start = 0; start < BenchProcessor::blockSize; start += BandEngine::maxChunkLength)
+            analyser->push (inputMono.data() + position + start, outputMono.data() + position + start,
+                            BandEngine::maxChunkLength);
+    };
+
+    const auto advance = [&]
+    {
+        position += BenchProcessor::blockSize;
+
+        if (position + BenchProcessor::blockSize > length)
+            position = 0;
+    };
+
+    for (int i = 0; i < settleBlocks; ++i)
+    {
+        pushBlock();
+        advance();
+    }
+
+    runTimedBlocks (state, BenchProcessor::blockSize, advance, pushBlock);
+    benchmark::DoNotOptimize (analyser->getOutputLevelDb (100));
+}
+
 //==============================================================================
 std::int64_t mallocBytesInUse()
 {
@@ -194,4 +253,5 @@ BENCHMARK (ProcessBlock1Band)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlock10Bands)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlock10BandsGliding)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlockNoActiveBands)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (SpectrumAnalyserOnly)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (PreparedInstanceHeap)->Iterations (1)->Unit (benchmark::kMillisecond);
