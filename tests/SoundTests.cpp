@@ -278,7 +278,9 @@ TEST_P (TransparencyTest, ProgrammeAtMinus6DbfsNullsBelowMinus110Dbfs)
         ASSERT_EQ (rig.processor.getGainReductionDb (band), 0.0f) << "band " << band + 1 << " compresses";
 
     const float nullDb = differenceRmsDb (output, input, samplesFor (0.5), samplesFor (1.5));
-    std::cout << "[ measured ] " << c.name << ": difference " << nullDb << " dBFS RMS" << std::endl;
+    std::cout << "[ measured ] " << c.name << ": difference "
+              << (nullDb <= -400.0f ? juce::String ("0 (bit-exact)") : juce::String (nullDb) + " dBFS RMS")
+              << std::endl;
     RecordProperty ("null_dBFS", std::to_string (nullDb));
     EXPECT_LT (nullDb, -110.0f);
 
