@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs the processBlock benchmarks with repetitions and prints the medians and the cost ratios
+# against the reference kernel. Exits with 1 if a ratio or the heap misses its target.
+#   scripts/bench-report.sh [repetitions] [minimum seconds per repetition]
+# Uses (and if needed builds) build/bench/corvane_bench, a Release build.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+repetitions="${1:-9}"
+min_time="${2:-0.5}"
+build_dir="$repo_root/build"
+bench="$build_dir/bench/corvane_bench"
+
+if [ ! -f "$build_dir/build.ninja" ]; then
+    configure_build "$build_dir" Release
+fi
+cmake --build "$build_dir" -j 2 --target corvane_bench >/dev/null
+
+json="$(mktemp)"
+trap 'rm -f "$json"' EXIT
+
+# The library prints a warning about its own debug build on stderr; keep stdout clean JSON.
+"$bench" --benchmark_filter='^(ReferenceKernel|ProcessBlock|SpectrumAnalyser|PreparedInstanceHeap)' \
+    --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+    --benchmark_min_time="$min_time" --benchmark_format=json >"$json" 2>/dev/null
+
+median() # run name prefix, counter
+{
+    jq -r --arg name "$1" --arg counter "$2" \
+        '.benchmarks[] | select(.aggregate_name == "median" and (.run_name | startswith($name))) | .[$counter]' "$json"
+}
+
+kernel=$(median ReferenceKernel10Bands ns_per_frame)
+one=$(median ProcessBlock1Band/ ns_per_frame)
+ten=$(median ProcessBlock10Bands/ ns_per_frame)
+gliding=$(median ProcessBlock10BandsGliding ns_per_frame)
+idle=$(median ProcessBlockNoActiveBands ns_per_frame)
+analyser=$(median SpectrumAnalyserOnly ns_per_frame)
+heap=$(median PreparedInstanceHeap heap_bytes)
+
+echo "Medians of $repetitions repetitions, thread CPU time, 48 kHz, 512-sample blocks, stereo + stereo sidechain"
+for row in "ReferenceKernel10Bands:$kernel" "ProcessBlock1Band:$one" "ProcessBlock10Bands:$ten" \
+    "ProcessBlock10BandsGliding:$gliding" "ProcessBlockNoActiveBands:$idle" "SpectrumAnalyserOnly:$analyser"; do
+    awk -v name="${row%%:*}" -v ns="${row#*:}" \
+        'BEGIN { printf "  %-28s %9.1f ns/frame   real-time factor %7.1f\n", name, ns, 1e9 / 48000 / ns }'
+done
+
+awk -v kernel="$kernel" -v ten="$ten" -v gliding="$gliding" -v analyser="$analyser" -v heap="$heap" '
+function verdict(ok) { return ok ? "met" : "MISSED" }
+BEGIN {
+    bands = ten - analyser
+    r1 = ten / kernel; r2 = gliding / kernel; r3 = analyser / bands
+    printf "Ratios\n"
+    printf "  10 bands / kernel             %5.2f  (target <= 1.50: %s; without the analysis %.2f)\n", r1, verdict(r1 <= 1.5), bands / kernel
+    printf "  10 bands gliding / kernel     %5.2f  (target <= 2.00: %s)\n", r2, verdict(r2 <= 2.0)
+    printf "  analysis / 10-band engine     %5.1f %% (target <= 20 %%: %s)\n", 100 * r3, verdict(r3 <= 0.2)
+    printf "Heap of one prepared instance   %.3f MiB (target <= 2 MiB: %s)\n", heap / 1048576, verdict(heap <= 2097152)
+    exit (r1 <= 1.5 && r2 <= 2.0 && r3 <= 0.2 && heap <= 2097152) ? 0 : 1
+}'
