@@ -2,7 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-/** An immutable copy of a ValueTree held in JUCE's binary tree format, GZIP-compressed.
+#include <memory>
+
+/** An immutable copy of a ValueTree held in JUCE's binary tree format, deflated.
 
     The undo history keeps two whole-state snapshots per step and up to 30000 steps; as live trees
     that is tens of kilobytes of small allocations per step, so the history stores them packed and
@@ -12,8 +14,25 @@
 class CompactTree
 {
 public:
+    /** Keeps the compressor and its buffers between snapshots: setting a compressor up and
+        tearing it down costs more than compressing one parameter tree.
+    */
+    class Packer
+    {
+    public:
+        Packer();
+        ~Packer();
+
+        CompactTree pack (const juce::ValueTree& tree);
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> impl;
+
+        JUCE_DECLARE_NON_COPYABLE (Packer)
+    };
+
     CompactTree() = default;
-    explicit CompactTree (const juce::ValueTree& tree);
 
     bool isValid() const noexcept { return data.getSize() > 0; }
 
@@ -24,5 +43,5 @@ public:
     size_t getPackedSize() const noexcept { return data.getSize(); }
 
 private:
-    juce::MemoryBlock data;
+    juce::MemoryBlock data; // the unpacked size as a little-endian uint32, then the deflated bytes
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandModel.h"
+#include "CompactTree.h"
 #include "ParameterLayout.h"
 #include "PresetLibrary.h"
 #include "PresettableProcessor.h"
@@ -176,6 +177,7 @@ private:
     bool transactionOpen = false;
     juce::ValueTree pendingBeforeState;
     size_t newestHistoryStepSize = 0;
+    CompactTree::Packer snapshotPacker;
 
     friend class FullStateUndoAction;
 

@@ -9,8 +9,8 @@ class FullStateUndoAction : public juce::UndoableAction
 public:
     FullStateUndoAction (CorvaneAudioProcessor& owner, const juce::ValueTree& beforeState, const juce::ValueTree& afterState)
         : processor (&owner)
-        , before (beforeState)
-        , after (afterState)
+        , before (owner.snapshotPacker.pack (beforeState))
+        , after (owner.snapshotPacker.pack (afterState))
         , liveAfterState (afterState)
     {
     }
