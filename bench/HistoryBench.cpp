@@ -7,7 +7,10 @@
 namespace
 {
 // Bytes the allocator has handed out and not yet had back.
-size_t heapBytesInUse() { return mallinfo2().uordblks; }
+size_t heapBytesInUse()
+{
+    return mallinfo2().uordblks;
+}
 
 void recordStep (CorvaneAudioProcessor& processor, int step)
 {

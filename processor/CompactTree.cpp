@@ -22,7 +22,7 @@ struct CompactTree::Packer::Impl
             deflateEnd (&stream);
     }
 
-    z_stream stream {};
+    z_stream stream{};
     bool ready = false;
     juce::MemoryOutputStream raw;
     juce::HeapBlock<Bytef> scratch;
@@ -67,7 +67,8 @@ CompactTree CompactTree::Packer::pack (const juce::ValueTree& tree)
 
     const auto packedBytes = bound - stream.avail_out;
     packed.data.setSize (sizeFieldBytes + packedBytes);
-    *static_cast<juce::uint32*> (packed.data.getData()) = juce::ByteOrder::swapIfBigEndian ((juce::uint32) raw.getDataSize());
+    *static_cast<juce::uint32*> (packed.data.getData()) =
+        juce::ByteOrder::swapIfBigEndian ((juce::uint32) raw.getDataSize());
     packed.data.copyFrom (impl->scratch.get(), (int) sizeFieldBytes, packedBytes);
     return packed;
 }
@@ -81,7 +82,8 @@ juce::ValueTree CompactTree::toValueTree() const
     juce::MemoryBlock raw (rawSize);
     const auto* packed = static_cast<const Bytef*> (data.getData()) + sizeFieldBytes;
 
-    if (uncompress (static_cast<Bytef*> (raw.getData()), &rawSize, packed, (uLong) (data.getSize() - sizeFieldBytes)) != Z_OK)
+    if (uncompress (static_cast<Bytef*> (raw.getData()), &rawSize, packed, (uLong) (data.getSize() - sizeFieldBytes))
+        != Z_OK)
         return {};
 
     return juce::ValueTree::readFromData (raw.getData(), rawSize);

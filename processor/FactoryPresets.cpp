@@ -1,6 +1,5 @@
 #include "FactoryPresets.h"
 
-
 namespace corvane
 {
 BandSettings FactoryBand::toSettings() const
@@ -22,7 +21,7 @@ BandSettings FactoryBand::toSettings() const
 const std::array<FactoryPreset, 10>& getFactoryPresets()
 {
     // frequency (Hz), width (oct), threshold (dB), ratio, attack (ms), release (ms), makeup (dB)
-    static const std::array<FactoryPreset, 10> presets { {
+    static const std::array<FactoryPreset, 10> presets{ {
         { "Broadband Control", { { 1000.0f, 10.0f, -18.0f, 2.5f, 20.0f, 150.0f, 0.0f } } },
         { "Vocal Smooth",
           { { 3200.0f, 1.7f, -28.0f, 3.2f, 4.0f, 85.0f, 0.0f },
@@ -41,7 +40,8 @@ const std::array<FactoryPreset, 10>& getFactoryPresets()
             { 3500.0f, 1.8f, -19.0f, 2.3f, 12.0f, 90.0f, 0.0f },
             { 1000.0f, 10.0f, -14.0f, 2.0f, 30.0f, 160.0f, 0.5f } } },
         { "Mix Glue + Low Control",
-          { { 1000.0f, 10.0f, -14.0f, 1.8f, 30.0f, 220.0f, 0.5f }, { 120.0f, 2.0f, -22.0f, 2.8f, 22.0f, 170.0f, 0.0f } } },
+          { { 1000.0f, 10.0f, -14.0f, 1.8f, 30.0f, 220.0f, 0.5f },
+            { 120.0f, 2.0f, -22.0f, 2.8f, 22.0f, 170.0f, 0.0f } } },
         { "Guitar Edge Control",
           { { 2600.0f, 1.2f, -25.0f, 3.5f, 3.0f, 70.0f, 0.0f }, { 5200.0f, 1.4f, -28.0f, 4.0f, 2.0f, 65.0f, 0.0f } } },
         { "Mastering Gentle",
@@ -66,5 +66,8 @@ const FactoryPreset* findFactoryPreset (const juce::String& name)
     return nullptr;
 }
 
-FactoryBand getFallbackFactoryBand() { return getFactoryPresets().front().bands.front(); }
+FactoryBand getFallbackFactoryBand()
+{
+    return getFactoryPresets().front().bands.front();
+}
 } // namespace corvane

@@ -10,9 +10,8 @@ namespace
 constexpr float sameValueTolerance = 1.0e-7f;
 } // namespace
 
-bool CorvaneAudioProcessor::setParameterNotifyingHost (juce::RangedAudioParameter& parameter,
-                                                        float value,
-                                                        bool onlyIfDifferent)
+bool CorvaneAudioProcessor::setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float value,
+                                                       bool onlyIfDifferent)
 {
     const auto& range = parameter.getNormalisableRange();
     const float normalised = range.convertTo0to1 (range.snapToLegalValue (value));
@@ -36,10 +35,16 @@ bool CorvaneAudioProcessor::setBandSettings (int slot, const BandSettings& setti
         return false;
 
     const auto s = sanitise (settings);
-    const std::array<float, numBandFields> values { s.active ? 1.0f : 0.0f, (float) s.source,  (float) s.detect,
-                                                    s.frequency,            s.width,           s.threshold,
-                                                    s.ratio,                s.attack,          s.release,
-                                                    s.makeup };
+    const std::array<float, numBandFields> values{ s.active ? 1.0f : 0.0f,
+                                                   (float) s.source,
+                                                   (float) s.detect,
+                                                   s.frequency,
+                                                   s.width,
+                                                   s.threshold,
+                                                   s.ratio,
+                                                   s.attack,
+                                                   s.release,
+                                                   s.makeup };
     bool changed = false;
 
     // Every field is written, also after one has changed.

@@ -7,7 +7,8 @@
 class FullStateUndoAction : public juce::UndoableAction
 {
 public:
-    FullStateUndoAction (CorvaneAudioProcessor& owner, const juce::ValueTree& beforeState, const juce::ValueTree& afterState)
+    FullStateUndoAction (CorvaneAudioProcessor& owner, const juce::ValueTree& beforeState,
+                         const juce::ValueTree& afterState)
         : processor (&owner)
         , before (owner.snapshotPacker.pack (beforeState))
         , after (owner.snapshotPacker.pack (afterState))
@@ -100,8 +101,14 @@ void CorvaneAudioProcessor::cancelTransaction()
     transactionOpen = false;
 }
 
-bool CorvaneAudioProcessor::canUndo() const { return undoManager.canUndo(); }
-bool CorvaneAudioProcessor::canRedo() const { return undoManager.canRedo(); }
+bool CorvaneAudioProcessor::canUndo() const
+{
+    return undoManager.canUndo();
+}
+bool CorvaneAudioProcessor::canRedo() const
+{
+    return undoManager.canRedo();
+}
 
 void CorvaneAudioProcessor::undo()
 {

@@ -38,7 +38,7 @@ void CorvaneAudioProcessor::loadFactoryPreset (const juce::String& name)
     suppressModified.store (true);
     deactivateAllBands();
 
-    const std::pair<const char*, float> globals[] { { ParamIds::power, FactoryGlobals::power },
+    const std::pair<const char*, float> globals[]{ { ParamIds::power, FactoryGlobals::power },
                                                    { ParamIds::mix, FactoryGlobals::mix },
                                                    { ParamIds::output, FactoryGlobals::output } };
 
@@ -60,7 +60,10 @@ void CorvaneAudioProcessor::loadFactoryPreset (const juce::String& name)
 }
 
 //==============================================================================
-juce::StringArray CorvaneAudioProcessor::getUserPresetNames() const { return presetLibrary.listPresetNames(); }
+juce::StringArray CorvaneAudioProcessor::getUserPresetNames() const
+{
+    return presetLibrary.listPresetNames();
+}
 
 bool CorvaneAudioProcessor::saveUserPreset (const juce::String& name)
 {

@@ -6,12 +6,12 @@ namespace
 {
 namespace StateProps
 {
-const juce::Identifier presetName { "uiCurrentPresetName" };
-const juce::Identifier presetIsUser { "uiCurrentPresetIsUser" };
-const juce::Identifier presetModified { "uiCurrentPresetModified" };
-const juce::Identifier windowWidth { "uiSavedWindowWidth" };
-const juce::Identifier windowHeight { "uiSavedWindowHeight" };
-const juce::Identifier windowSizeSet { "uiSavedWindowSizeSet" };
+const juce::Identifier presetName{ "uiCurrentPresetName" };
+const juce::Identifier presetIsUser{ "uiCurrentPresetIsUser" };
+const juce::Identifier presetModified{ "uiCurrentPresetModified" };
+const juce::Identifier windowWidth{ "uiSavedWindowWidth" };
+const juce::Identifier windowHeight{ "uiSavedWindowHeight" };
+const juce::Identifier windowSizeSet{ "uiSavedWindowSizeSet" };
 } // namespace StateProps
 
 constexpr const char* noPresetName = "Presets";
@@ -25,7 +25,8 @@ constexpr int stateBlobHeaderSize = 8;
 */
 std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= stateBlobHeaderSize || juce::ByteOrder::littleEndianInt (data) != stateBlobMagic)
+    if (data == nullptr || sizeInBytes <= stateBlobHeaderSize
+        || juce::ByteOrder::littleEndianInt (data) != stateBlobMagic)
         return {};
 
     const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
@@ -67,7 +68,8 @@ void CorvaneAudioProcessor::applyState (const juce::ValueTree& tree, bool restor
     const bool isUser = tree.getProperty (StateProps::presetIsUser, false);
     const bool modified = tree.getProperty (StateProps::presetModified, false);
     const float width = (float) (double) tree.getProperty (StateProps::windowWidth, (double) savedWindowWidth.load());
-    const float height = (float) (double) tree.getProperty (StateProps::windowHeight, (double) savedWindowHeight.load());
+    const float height =
+        (float) (double) tree.getProperty (StateProps::windowHeight, (double) savedWindowHeight.load());
     const bool sizeSet = tree.getProperty (StateProps::windowSizeSet, false);
 
     suppressModified.store (true);

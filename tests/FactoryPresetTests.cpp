@@ -17,7 +17,10 @@ struct PresetCase
     std::vector<Band> bands;
 };
 
-void PrintTo (const PresetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const PresetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string testNameOf (const char* name)
 {
@@ -31,17 +34,22 @@ std::string testNameOf (const char* name)
 }
 
 // The published preset values, kept here on their own so that a slip in the code's table shows.
-const std::vector<PresetCase> expectedPresets {
+const std::vector<PresetCase> expectedPresets{
     { "Broadband Control", { { 1000, 10, -18, 2.5f, 20, 150, 0 } } },
-    { "Vocal Smooth", { { 3200, 1.7f, -28, 3.2f, 4, 85, 0 }, { 7800, 1.2f, -31, 4, 1.5f, 65, 0 }, { 1000, 10, -20, 2, 18, 140, 1 } } },
+    { "Vocal Smooth",
+      { { 3200, 1.7f, -28, 3.2f, 4, 85, 0 }, { 7800, 1.2f, -31, 4, 1.5f, 65, 0 }, { 1000, 10, -20, 2, 18, 140, 1 } } },
     { "De-Harsh", { { 3800, 1.1f, -27, 4.5f, 2.5f, 75, 0 }, { 7200, 1, -30, 5, 1.2f, 55, 0 } } },
     { "Low-End Tamer", { { 75, 1.5f, -23, 3, 25, 190, 0 }, { 220, 1.3f, -25, 2.5f, 15, 150, 0 } } },
-    { "Bass Control", { { 85, 1.4f, -22, 3.5f, 30, 180, 0 }, { 700, 1.8f, -25, 2.5f, 12, 120, 0 }, { 1000, 10, -17, 2, 25, 170, 0 } } },
-    { "Drum Punch", { { 95, 1.5f, -20, 3, 28, 130, 0 }, { 3500, 1.8f, -19, 2.3f, 12, 90, 0 }, { 1000, 10, -14, 2, 30, 160, 0.5f } } },
+    { "Bass Control",
+      { { 85, 1.4f, -22, 3.5f, 30, 180, 0 }, { 700, 1.8f, -25, 2.5f, 12, 120, 0 }, { 1000, 10, -17, 2, 25, 170, 0 } } },
+    { "Drum Punch",
+      { { 95, 1.5f, -20, 3, 28, 130, 0 }, { 3500, 1.8f, -19, 2.3f, 12, 90, 0 }, { 1000, 10, -14, 2, 30, 160, 0.5f } } },
     { "Mix Glue + Low Control", { { 1000, 10, -14, 1.8f, 30, 220, 0.5f }, { 120, 2, -22, 2.8f, 22, 170, 0 } } },
     { "Guitar Edge Control", { { 2600, 1.2f, -25, 3.5f, 3, 70, 0 }, { 5200, 1.4f, -28, 4, 2, 65, 0 } } },
-    { "Mastering Gentle", { { 1000, 10, -12, 1.5f, 35, 260, 0.5f }, { 180, 2.2f, -22, 2, 25, 190, 0 }, { 4200, 2, -24, 2, 8, 110, 0 } } },
-    { "Three-Zone Control", { { 110, 2, -23, 3, 24, 180, 0 }, { 1100, 2.4f, -22, 2.4f, 14, 130, 0 }, { 6500, 2, -26, 3.2f, 3, 80, 0 } } },
+    { "Mastering Gentle",
+      { { 1000, 10, -12, 1.5f, 35, 260, 0.5f }, { 180, 2.2f, -22, 2, 25, 190, 0 }, { 4200, 2, -24, 2, 8, 110, 0 } } },
+    { "Three-Zone Control",
+      { { 110, 2, -23, 3, 24, 180, 0 }, { 1100, 2.4f, -22, 2.4f, 14, 130, 0 }, { 6500, 2, -26, 3.2f, 3, 80, 0 } } },
 };
 
 void expectBand (const CorvaneAudioProcessor& processor, int slot, const Band& band)

@@ -17,7 +17,10 @@ float valueOf (const CorvaneAudioProcessor& processor, const juce::String& id)
     return processor.getParameterTree().getRawParameterValue (id)->load();
 }
 
-int undoSteps (CorvaneAudioProcessor& processor) { return processor.getUndoManager().getUndoDescriptions().size(); }
+int undoSteps (CorvaneAudioProcessor& processor)
+{
+    return processor.getUndoManager().getUndoDescriptions().size();
+}
 
 BandSettings bandAt (float frequency)
 {
@@ -73,7 +76,8 @@ TEST_F (History, ADragIsOneStepAndUndoReturnsToWhereItStarted)
 
     processor.commitTransaction();
 
-    EXPECT_EQ (processor.getUndoManager().getUndoDescriptions(), juce::StringArray ({ "Move Compressor Band", "Add Band" }));
+    EXPECT_EQ (processor.getUndoManager().getUndoDescriptions(),
+               juce::StringArray ({ "Move Compressor Band", "Add Band" }));
     processor.undo();
     EXPECT_NEAR (processor.readBandSettings (0).frequency, 500.0f, 0.1f);
 }

@@ -16,7 +16,10 @@ struct SanitiseCase
     const char* expected;
 };
 
-void PrintTo (const SanitiseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const SanitiseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SanitiseTest : public ::testing::TestWithParam<SanitiseCase>
 {
@@ -29,15 +32,14 @@ TEST_P (SanitiseTest, KeepsOnlyTheAllowedCharacters)
                juce::String::fromUTF8 (GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Names, SanitiseTest,
-    ::testing::Values (SanitiseCase { "Exclamation", "My Preset!", "My Preset" },
-                       SanitiseCase { "QuestionMarksOnly", "???", "Preset" },
-                       SanitiseCase { "AccentedLetterKeepsTheBlank", "\xc3\xa9 clair", " clair" },
-                       SanitiseCase { "TrimmedFirst", "  Lead_Vox-2  ", "Lead_Vox-2" },
-                       SanitiseCase { "Empty", "", "Preset" },
-                       SanitiseCase { "PathCharacters", "../etc/pass:wd", "etcpasswd" }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Names, SanitiseTest,
+                          ::testing::Values (SanitiseCase{ "Exclamation", "My Preset!", "My Preset" },
+                                             SanitiseCase{ "QuestionMarksOnly", "???", "Preset" },
+                                             SanitiseCase{ "AccentedLetterKeepsTheBlank", "\xc3\xa9 clair", " clair" },
+                                             SanitiseCase{ "TrimmedFirst", "  Lead_Vox-2  ", "Lead_Vox-2" },
+                                             SanitiseCase{ "Empty", "", "Preset" },
+                                             SanitiseCase{ "PathCharacters", "../etc/pass:wd", "etcpasswd" }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 namespace
@@ -58,7 +60,10 @@ struct Library : public ::testing::Test
         ASSERT_TRUE (presets().getChildFile (fileName).replaceWithText (text));
     }
 
-    float valueOf (const juce::String& id) const { return processor.getParameterTree().getRawParameterValue (id)->load(); }
+    float valueOf (const juce::String& id) const
+    {
+        return processor.getParameterTree().getRawParameterValue (id)->load();
+    }
 
     void setParameter (const juce::String& id, float value)
     {
@@ -67,7 +72,7 @@ struct Library : public ::testing::Test
     }
 
     TestFolder temp;
-    PresetLibrary library { ProductInfo() };
+    PresetLibrary library{ ProductInfo() };
     CorvaneAudioProcessor processor;
 };
 } // namespace
@@ -224,10 +229,14 @@ const char* nameOf (BadFile kind)
 {
     switch (kind)
     {
-        case BadFile::notXml: return "NotXml";
-        case BadFile::documentTypeDeclaration: return "DocumentTypeDeclaration";
-        case BadFile::directoryNamedLikeAPreset: return "DirectoryNamedLikeAPreset";
-        case BadFile::missing: return "Missing";
+        case BadFile::notXml:
+            return "NotXml";
+        case BadFile::documentTypeDeclaration:
+            return "DocumentTypeDeclaration";
+        case BadFile::directoryNamedLikeAPreset:
+            return "DirectoryNamedLikeAPreset";
+        case BadFile::missing:
+            return "Missing";
     }
     return "?";
 }
@@ -237,7 +246,10 @@ struct BadFileCase
     BadFile kind;
 };
 
-void PrintTo (const BadFileCase& c, std::ostream* os) { *os << nameOf (c.kind); }
+void PrintTo (const BadFileCase& c, std::ostream* os)
+{
+    *os << nameOf (c.kind);
+}
 
 struct BadPresetFileTest : public Library, public ::testing::WithParamInterface<BadFileCase>
 {
@@ -252,7 +264,8 @@ TEST_P (BadPresetFileTest, LoadFailsAndNothingChanges)
             writeFile ("Bad.xml", "PARAMETERS mix=30");
             break;
         case BadFile::documentTypeDeclaration:
-            writeFile ("Bad.xml", "<!DOCTYPE P [<!ENTITY a \"&a;&a;\">]><P n=\"&a;\"><PARAM id=\"mix\" value=\"30\"/></P>");
+            writeFile ("Bad.xml",
+                       "<!DOCTYPE P [<!ENTITY a \"&a;&a;\">]><P n=\"&a;\"><PARAM id=\"mix\" value=\"30\"/></P>");
             break;
         case BadFile::directoryNamedLikeAPreset:
             presets().getChildFile ("Bad.xml").createDirectory();
@@ -274,10 +287,10 @@ TEST_P (BadPresetFileTest, LoadFailsAndNothingChanges)
 }
 
 INSTANTIATE_TEST_SUITE_P (Files, BadPresetFileTest,
-                          ::testing::Values (BadFileCase { BadFile::notXml },
-                                             BadFileCase { BadFile::documentTypeDeclaration },
-                                             BadFileCase { BadFile::directoryNamedLikeAPreset },
-                                             BadFileCase { BadFile::missing }),
+                          ::testing::Values (BadFileCase{ BadFile::notXml },
+                                             BadFileCase{ BadFile::documentTypeDeclaration },
+                                             BadFileCase{ BadFile::directoryNamedLikeAPreset },
+                                             BadFileCase{ BadFile::missing }),
                           [] (const auto& testInfo) { return std::string (nameOf (testInfo.param.kind)); });
 
 TEST_F (Library, AFileWithAnotherRootIsAppliedWithDefaults)

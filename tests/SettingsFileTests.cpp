@@ -13,8 +13,10 @@ struct SettingsCase
     const char* expectDefault;
 };
 
-void PrintTo (const SettingsCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo (const SettingsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 struct Settings
 {
@@ -57,22 +59,23 @@ TEST_P (SettingsReadTest, ReadsEachKeyOrItsDefault)
 INSTANTIATE_TEST_SUITE_P (
     Files, SettingsReadTest,
     ::testing::Values (
-        SettingsCase { "NoFile", nullptr, false, "100" },
-        SettingsCase { "Stored", "<PROPERTIES><VALUE name=\"guiScaleAutoSaveEnabled\" val=\"1\"/>"
-                                 "<VALUE name=\"defaultGuiScalePreset\" val=\"75\"/></PROPERTIES>",
-                       true, "75" },
-        SettingsCase { "BlanksAround", "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\" 125 \"/></PROPERTIES>",
-                       false, "125" },
-        SettingsCase { "Percent", "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"125%\"/></PROPERTIES>",
-                       false, "100" },
-        SettingsCase { "OtherNumber", "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"200\"/></PROPERTIES>",
-                       false, "100" },
-        SettingsCase { "NotXml", "garbage", false, "100" },
-        SettingsCase { "DocumentTypeDeclaration",
-                       "<!DOCTYPE PROPERTIES [<!ENTITY a \"&a;&a;\">]><PROPERTIES>"
-                       "<VALUE name=\"defaultGuiScalePreset\" val=\"&a;\"/>"
-                       "<VALUE name=\"guiScaleAutoSaveEnabled\" val=\"1\"/></PROPERTIES>",
-                       false, "100" }),
+        SettingsCase{ "NoFile", nullptr, false, "100" },
+        SettingsCase{ "Stored",
+                      "<PROPERTIES><VALUE name=\"guiScaleAutoSaveEnabled\" val=\"1\"/>"
+                      "<VALUE name=\"defaultGuiScalePreset\" val=\"75\"/></PROPERTIES>",
+                      true, "75" },
+        SettingsCase{ "BlanksAround", "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\" 125 \"/></PROPERTIES>",
+                      false, "125" },
+        SettingsCase{ "Percent", "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"125%\"/></PROPERTIES>", false,
+                      "100" },
+        SettingsCase{ "OtherNumber", "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"200\"/></PROPERTIES>",
+                      false, "100" },
+        SettingsCase{ "NotXml", "garbage", false, "100" },
+        SettingsCase{ "DocumentTypeDeclaration",
+                      "<!DOCTYPE PROPERTIES [<!ENTITY a \"&a;&a;\">]><PROPERTIES>"
+                      "<VALUE name=\"defaultGuiScalePreset\" val=\"&a;\"/>"
+                      "<VALUE name=\"guiScaleAutoSaveEnabled\" val=\"1\"/></PROPERTIES>",
+                      false, "100" }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (SettingsFile, NormalisesSizeValues)

@@ -145,7 +145,10 @@ struct WindowCase
     const char* expectPresetName;
 };
 
-void PrintTo (const WindowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const WindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StateAttributesTest : public ::testing::TestWithParam<WindowCase>
 {
@@ -168,17 +171,16 @@ TEST_P (StateAttributesTest, TakesTheStoredValuesOrTheirDefaults)
 
 INSTANTIATE_TEST_SUITE_P (
     WindowAndName, StateAttributesTest,
-    ::testing::Values (
-        WindowCase { "NoProperties", "", false, 900.0f, 536.0f, "Presets" },
-        WindowCase { "SizeNotSet", "uiSavedWindowWidth=\"1200\" uiSavedWindowHeight=\"714\"", false, 900.0f, 536.0f,
-                     "Presets" },
-        WindowCase { "SizeSetWithoutWidth", "uiSavedWindowSizeSet=\"1\" uiSavedWindowHeight=\"700\"", true, 900.0f,
-                     700.0f, "Presets" },
-        WindowCase { "SizeSet",
-                     "uiSavedWindowSizeSet=\"1\" uiSavedWindowWidth=\"1200\" uiSavedWindowHeight=\"714\" "
-                     "uiCurrentPresetName=\"Mix\"",
-                     true, 1200.0f, 714.0f, "Mix" },
-        WindowCase { "EmptyName", "uiCurrentPresetName=\"\"", false, 900.0f, 536.0f, "Presets" }),
+    ::testing::Values (WindowCase{ "NoProperties", "", false, 900.0f, 536.0f, "Presets" },
+                       WindowCase{ "SizeNotSet", "uiSavedWindowWidth=\"1200\" uiSavedWindowHeight=\"714\"", false,
+                                   900.0f, 536.0f, "Presets" },
+                       WindowCase{ "SizeSetWithoutWidth", "uiSavedWindowSizeSet=\"1\" uiSavedWindowHeight=\"700\"",
+                                   true, 900.0f, 700.0f, "Presets" },
+                       WindowCase{ "SizeSet",
+                                   "uiSavedWindowSizeSet=\"1\" uiSavedWindowWidth=\"1200\" uiSavedWindowHeight=\"714\" "
+                                   "uiCurrentPresetName=\"Mix\"",
+                                   true, 1200.0f, 714.0f, "Mix" },
+                       WindowCase{ "EmptyName", "uiCurrentPresetName=\"\"", false, 900.0f, 536.0f, "Presets" }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
@@ -207,20 +209,32 @@ const char* nameOf (BlobKind kind)
 {
     switch (kind)
     {
-        case BlobKind::empty: return "Empty";
-        case BlobKind::eightBytes: return "EightBytes";
-        case BlobKind::otherMagic: return "OtherMagic";
-        case BlobKind::zeroLength: return "ZeroLength";
-        case BlobKind::truncatedMalformed: return "TruncatedMalformed";
-        case BlobKind::truncatedWellFormed: return "TruncatedWellFormed";
-        case BlobKind::notXml: return "NotXml";
-        case BlobKind::documentTypeDeclaration: return "DocumentTypeDeclaration";
-        case BlobKind::otherRoot: return "OtherRoot";
+        case BlobKind::empty:
+            return "Empty";
+        case BlobKind::eightBytes:
+            return "EightBytes";
+        case BlobKind::otherMagic:
+            return "OtherMagic";
+        case BlobKind::zeroLength:
+            return "ZeroLength";
+        case BlobKind::truncatedMalformed:
+            return "TruncatedMalformed";
+        case BlobKind::truncatedWellFormed:
+            return "TruncatedWellFormed";
+        case BlobKind::notXml:
+            return "NotXml";
+        case BlobKind::documentTypeDeclaration:
+            return "DocumentTypeDeclaration";
+        case BlobKind::otherRoot:
+            return "OtherRoot";
     }
     return "?";
 }
 
-void PrintTo (const BlobCase& c, std::ostream* os) { *os << nameOf (c.kind); }
+void PrintTo (const BlobCase& c, std::ostream* os)
+{
+    *os << nameOf (c.kind);
+}
 
 juce::MemoryBlock makeBlob (BlobKind kind)
 {
@@ -308,14 +322,11 @@ TEST_P (BadBlobTest, IsIgnoredOrAppliedWithDefaults)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Blobs, BadBlobTest,
-                          ::testing::Values (BlobCase { BlobKind::empty, false },
-                                             BlobCase { BlobKind::eightBytes, false },
-                                             BlobCase { BlobKind::otherMagic, false },
-                                             BlobCase { BlobKind::zeroLength, false },
-                                             BlobCase { BlobKind::truncatedMalformed, false },
-                                             BlobCase { BlobKind::truncatedWellFormed, true },
-                                             BlobCase { BlobKind::notXml, false },
-                                             BlobCase { BlobKind::documentTypeDeclaration, false },
-                                             BlobCase { BlobKind::otherRoot, true }),
-                          [] (const auto& testInfo) { return std::string (nameOf (testInfo.param.kind)); });
+INSTANTIATE_TEST_SUITE_P (
+    Blobs, BadBlobTest,
+    ::testing::Values (BlobCase{ BlobKind::empty, false }, BlobCase{ BlobKind::eightBytes, false },
+                       BlobCase{ BlobKind::otherMagic, false }, BlobCase{ BlobKind::zeroLength, false },
+                       BlobCase{ BlobKind::truncatedMalformed, false }, BlobCase{ BlobKind::truncatedWellFormed, true },
+                       BlobCase{ BlobKind::notXml, false }, BlobCase{ BlobKind::documentTypeDeclaration, false },
+                       BlobCase{ BlobKind::otherRoot, true }),
+    [] (const auto& testInfo) { return std::string (nameOf (testInfo.param.kind)); });

@@ -6,10 +6,16 @@
 
 namespace
 {
-bool hasPresetExtension (const juce::File& file) { return file.getFileExtension().equalsIgnoreCase (".xml"); }
+bool hasPresetExtension (const juce::File& file)
+{
+    return file.getFileExtension().equalsIgnoreCase (".xml");
+}
 
 // Refused where Windows would refuse it: overwriting or deleting a read-only file.
-bool isWritable (const juce::File& file) { return ! file.exists() || file.hasWriteAccess(); }
+bool isWritable (const juce::File& file)
+{
+    return ! file.exists() || file.hasWriteAccess();
+}
 } // namespace
 
 PresetLibrary::PresetLibrary (const ProductInfo& info)
@@ -19,8 +25,8 @@ PresetLibrary::PresetLibrary (const ProductInfo& info)
 
 juce::File PresetLibrary::getVersionFolder (const ProductInfo& info, const juce::File& base)
 {
-    const auto root = base != juce::File() ? base
-                                           : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    const auto root =
+        base != juce::File() ? base : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 
     if (root == juce::File())
         return {};
@@ -44,8 +50,8 @@ juce::File PresetLibrary::getPresetFile (const juce::String& name) const
 
 juce::String PresetLibrary::sanitisePresetName (const juce::String& name)
 {
-    const auto kept = name.trim().retainCharacters (
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 _-");
+    const auto kept =
+        name.trim().retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 _-");
     return kept.isEmpty() ? juce::String ("Preset") : kept;
 }
 
@@ -64,9 +70,8 @@ juce::Array<juce::File> PresetLibrary::findPresetFiles() const
         if (hasPresetExtension (file))
             files.add (file);
 
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
-        return a.getFileName().compare (b.getFileName()) < 0;
-    });
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b) { return a.getFileName().compare (b.getFileName()) < 0; });
     return files;
 }
 
@@ -96,9 +101,8 @@ juce::StringArray PresetLibrary::listPresetNames() const
     for (const auto& file : findPresetFiles())
         names.addIfNotAlreadyThere (file.getFileNameWithoutExtension());
 
-    std::stable_sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b) {
-        return a.compareIgnoreCase (b) < 0;
-    });
+    std::stable_sort (names.begin(), names.end(),
+                      [] (const juce::String& a, const juce::String& b) { return a.compareIgnoreCase (b) < 0; });
     return names;
 }
 

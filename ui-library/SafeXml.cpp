@@ -2,7 +2,10 @@
 
 namespace SafeXml
 {
-bool hasDocumentTypeDeclaration (const juce::String& text) { return text.containsIgnoreCase ("<!DOCTYPE"); }
+bool hasDocumentTypeDeclaration (const juce::String& text)
+{
+    return text.containsIgnoreCase ("<!DOCTYPE");
+}
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {

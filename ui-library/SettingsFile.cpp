@@ -33,8 +33,9 @@ juce::File SettingsFile::getFile() const
     // Built from the same version folder as the presets: on Linux JUCE's own default location for
     // these options would be directly below the home folder instead.
     const auto versionFolder = PresetLibrary::getVersionFolder (productInfo, baseFolder);
-    return versionFolder == juce::File() ? juce::File()
-                                         : versionFolder.getChildFile (productInfo.productName + options.filenameSuffix);
+    return versionFolder == juce::File()
+               ? juce::File()
+               : versionFolder.getChildFile (productInfo.productName + options.filenameSuffix);
 }
 
 juce::PropertiesFile* SettingsFile::getUserSettings()
