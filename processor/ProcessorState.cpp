@@ -1,18 +1,42 @@
 #include "CorvaneAudioProcessor.h"
 
+#include "SafeXml.h"
+
 namespace
 {
 namespace StateProps
 {
-const juce::Identifier presetName { "uiCurrentPresetName" };
-const juce::Identifier presetIsUser { "uiCurrentPresetIsUser" };
-const juce::Identifier presetModified { "uiCurrentPresetModified" };
-const juce::Identifier windowWidth { "uiSavedWindowWidth" };
-const juce::Identifier windowHeight { "uiSavedWindowHeight" };
-const juce::Identifier windowSizeSet { "uiSavedWindowSizeSet" };
+const juce::Identifier presetName{ "uiCurrentPresetName" };
+const juce::Identifier presetIsUser{ "uiCurrentPresetIsUser" };
+const juce::Identifier presetModified{ "uiCurrentPresetModified" };
+const juce::Identifier windowWidth{ "uiSavedWindowWidth" };
+const juce::Identifier windowHeight{ "uiSavedWindowHeight" };
+const juce::Identifier windowSizeSet{ "uiSavedWindowSizeSet" };
 } // namespace StateProps
 
 constexpr const char* noPresetName = "Presets";
+
+// The header AudioProcessor::copyXmlToBinary writes: magic "VC2!", then the text's length.
+constexpr juce::uint32 stateBlobMagic = 0x21324356;
+constexpr int stateBlobHeaderSize = 8;
+
+/** What AudioProcessor::getXmlFromBinary reads (the shorter of the stored length and the bytes
+    present), except that text holding a document type declaration is refused unparsed.
+*/
+std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= stateBlobHeaderSize
+        || juce::ByteOrder::littleEndianInt (data) != stateBlobMagic)
+        return {};
+
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (storedLength <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + stateBlobHeaderSize;
+    return SafeXml::parse (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - stateBlobHeaderSize, storedLength)));
+}
 } // namespace
 
 juce::ValueTree CorvaneAudioProcessor::captureState() const
@@ -44,7 +68,8 @@ void CorvaneAudioProcessor::applyState (const juce::ValueTree& tree, bool restor
     const bool isUser = tree.getProperty (StateProps::presetIsUser, false);
     const bool modified = tree.getProperty (StateProps::presetModified, false);
     const float width = (float) (double) tree.getProperty (StateProps::windowWidth, (double) savedWindowWidth.load());
-    const float height = (float) (double) tree.getProperty (StateProps::windowHeight, (double) savedWindowHeight.load());
+    const float height =
+        (float) (double) tree.getProperty (StateProps::windowHeight, (double) savedWindowHeight.load());
     const bool sizeSet = tree.getProperty (StateProps::windowSizeSet, false);
 
     suppressModified.store (true);
@@ -72,7 +97,7 @@ void CorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateBlob (data, sizeInBytes);
 
     if (xml == nullptr)
         return;

@@ -1,0 +1,218 @@
+#include "CorvaneAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace
+{
+void setParameter (CorvaneAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.getParameterTree().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+float valueOf (const CorvaneAudioProcessor& processor, const juce::String& id)
+{
+    return processor.getParameterTree().getRawParameterValue (id)->load();
+}
+
+int undoSteps (CorvaneAudioProcessor& processor)
+{
+    return processor.getUndoManager().getUndoDescriptions().size();
+}
+
+BandSettings bandAt (float frequency)
+{
+    BandSettings s;
+    s.active = true;
+    s.frequency = frequency;
+    return s;
+}
+
+struct History : public ::testing::Test
+{
+    // A fresh instance has band 1 active; these cases start from no band at all.
+    History()
+    {
+        processor.deactivateAllBands();
+        processor.setCurrentPreset ({}, false, false);
+    }
+
+    CorvaneAudioProcessor processor;
+};
+} // namespace
+
+TEST_F (History, ATransactionThatChangesNothingLeavesNoStep)
+{
+    processor.beginTransaction ("Move Compressor Band");
+    processor.commitTransaction();
+
+    processor.beginTransaction ("Move Compressor Band");
+    setParameter (processor, "mix", 50.0f);
+    setParameter (processor, "mix", 100.0f);
+    processor.setCurrentPreset ("Presets", false, false);
+    processor.commitTransaction();
+
+    EXPECT_FALSE (processor.canUndo());
+}
+
+TEST_F (History, AChangeOfPresetNameAloneIsAStep)
+{
+    processor.beginTransaction ("Rename");
+    processor.setCurrentPreset ("Other", false, false);
+    processor.commitTransaction();
+
+    EXPECT_TRUE (processor.canUndo());
+}
+
+TEST_F (History, ADragIsOneStepAndUndoReturnsToWhereItStarted)
+{
+    processor.addBand (bandAt (500.0f));
+    processor.beginTransaction ("Move Compressor Band");
+
+    for (float f = 600.0f; f < 3000.0f; f += 100.0f)
+        processor.editBand (0, bandAt (f));
+
+    processor.commitTransaction();
+
+    EXPECT_EQ (processor.getUndoManager().getUndoDescriptions(),
+               juce::StringArray ({ "Move Compressor Band", "Add Band" }));
+    processor.undo();
+    EXPECT_NEAR (processor.readBandSettings (0).frequency, 500.0f, 0.1f);
+}
+
+TEST_F (History, TransactionsDoNotNest)
+{
+    processor.beginTransaction ("Outer");
+    setParameter (processor, "mix", 40.0f);
+    processor.beginTransaction ("Inner");
+    processor.addBand (bandAt (300.0f));
+    processor.deleteBand (0);
+    processor.editBand (1, bandAt (900.0f));
+    EXPECT_TRUE (processor.isTransactionOpen());
+    processor.commitTransaction();
+
+    EXPECT_EQ (processor.getUndoManager().getUndoDescriptions(), juce::StringArray ({ "Outer" }));
+
+    processor.undo();
+    EXPECT_EQ (valueOf (processor, "mix"), 100.0f);
+    EXPECT_EQ (processor.getActiveBandCount(), 0);
+}
+
+TEST_F (History, UndoDuringAnOpenTransactionCancelsIt)
+{
+    processor.addBand (bandAt (500.0f));
+    processor.beginTransaction ("Move Compressor Band");
+    processor.editBand (0, bandAt (800.0f));
+
+    processor.undo(); // takes back the add, not the drag
+
+    EXPECT_FALSE (processor.isTransactionOpen());
+    EXPECT_FALSE (processor.isBandActive (0));
+
+    processor.editBand (0, bandAt (1200.0f)); // the rest of the drag, now its own step
+    processor.commitTransaction();
+
+    EXPECT_EQ (processor.getUndoManager().getUndoDescriptions(), juce::StringArray ({ "Edit Band" }));
+    EXPECT_FALSE (processor.canRedo());
+}
+
+TEST_F (History, AddBandTakesTheLowestFreeSlot)
+{
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (processor.addBand (bandAt (100.0f * (float) (i + 1))), i);
+
+    EXPECT_EQ (processor.addBand (bandAt (5000.0f)), 4);
+    EXPECT_TRUE (processor.deleteBand (1));
+    EXPECT_EQ (processor.addBand (bandAt (7000.0f)), 1);
+    EXPECT_NEAR (processor.readBandSettings (1).frequency, 7000.0f, 1.0f);
+}
+
+TEST_F (History, AddBandWithEveryBandActiveRecordsNothing)
+{
+    for (int i = 0; i < numBands; ++i)
+        ASSERT_EQ (processor.addBand (bandAt (100.0f * (float) (i + 1))), i);
+
+    const int steps = undoSteps (processor);
+    EXPECT_EQ (processor.addBand (bandAt (50.0f)), -1);
+    EXPECT_EQ (undoSteps (processor), steps);
+}
+
+TEST_F (History, DeletingAnInactiveBandRecordsNothing)
+{
+    EXPECT_FALSE (processor.deleteBand (3));
+    EXPECT_FALSE (processor.deleteBand (12));
+    EXPECT_FALSE (processor.canUndo());
+}
+
+TEST_F (History, UndoAfterDeleteRestoresTheBandAndTheModifiedFlag)
+{
+    BandSettings band = bandAt (2500.0f);
+    band.threshold = -33.0f;
+    band.ratio = 6.0f;
+    processor.addBand (band);
+    processor.setCurrentPreset ("Clean", false, false);
+
+    EXPECT_TRUE (processor.deleteBand (0));
+    EXPECT_TRUE (processor.isPresetModified());
+    EXPECT_EQ (processor.getCurrentPresetDisplayName(), "Clean *");
+
+    processor.undo();
+    const auto restored = processor.readBandSettings (0);
+    EXPECT_TRUE (restored.active);
+    EXPECT_NEAR (restored.frequency, 2500.0f, 0.5f);
+    EXPECT_NEAR (restored.threshold, -33.0f, 1.0e-4f);
+    EXPECT_NEAR (restored.ratio, 6.0f, 1.0e-4f);
+    EXPECT_FALSE (processor.isPresetModified());
+    EXPECT_EQ (processor.getCurrentPresetDisplayName(), "Clean");
+}
+
+TEST_F (History, UndoAndRedoDoNotMarkThePresetModified)
+{
+    processor.setCurrentPreset ("A", false, false);
+    processor.beginTransaction ("Global Control");
+    setParameter (processor, "output", -4.0f);
+    processor.setCurrentPreset ("A", false, false);
+    processor.commitTransaction();
+
+    processor.undo();
+    EXPECT_EQ (valueOf (processor, "output"), 0.0f);
+    EXPECT_FALSE (processor.isPresetModified());
+    processor.redo();
+    EXPECT_EQ (valueOf (processor, "output"), -4.0f);
+    EXPECT_FALSE (processor.isPresetModified());
+}
+
+TEST_F (History, EditBandReportsWhetherAnythingChanged)
+{
+    processor.addBand (bandAt (440.0f));
+    EXPECT_FALSE (processor.editBand (0, bandAt (440.0f)));
+    EXPECT_FALSE (processor.editBand (10, bandAt (880.0f)));
+    EXPECT_TRUE (processor.editBand (0, bandAt (880.0f)));
+    EXPECT_EQ (undoSteps (processor), 2);
+}
+
+TEST_F (History, OneStepIsStoredInAtMostEightKibibytes)
+{
+    processor.loadFactoryPreset ("Mastering Gentle");
+    processor.editBand (1, bandAt (1234.5f));
+
+    EXPECT_GT (processor.getNewestHistoryStepSize(), 0u);
+    EXPECT_LE (processor.getNewestHistoryStepSize(), 8u * 1024u);
+}
+
+TEST_F (History, KeepsTheNewest30000Steps)
+{
+    for (int step = 0; step <= 30000; ++step)
+    {
+        processor.beginTransaction ("Step " + juce::String (step));
+        setParameter (processor, "mix", (float) (step % 2 == 0 ? 10 : 20));
+        processor.commitTransaction();
+    }
+
+    const auto descriptions = processor.getUndoManager().getUndoDescriptions();
+    ASSERT_EQ (descriptions.size(), 30000);
+    EXPECT_EQ (descriptions[0], "Step 30000");
+    EXPECT_EQ (descriptions[29999], "Step 1");
+}

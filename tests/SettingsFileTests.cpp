@@ -1,0 +1,132 @@
+#include "SettingsFile.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct SettingsCase
+{
+    const char* name;
+    const char* fileText; // nullptr: no file
+    bool expectAutoSave;
+    const char* expectDefault;
+};
+
+void PrintTo (const SettingsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct Settings
+{
+    Settings()
+    {
+        settings.setBaseFolder (temp.folder);
+        settings.initialise (ProductInfo());
+    }
+
+    juce::File file() const { return temp.folder.getChildFile ("Tamblewood/Corvane/version_1.0.1/Corvane.settings"); }
+
+    TestFolder temp;
+    SettingsFile settings;
+};
+
+class SettingsReadTest : public ::testing::TestWithParam<SettingsCase>
+{
+};
+} // namespace
+
+TEST_P (SettingsReadTest, ReadsEachKeyOrItsDefault)
+{
+    Settings s;
+
+    if (GetParam().fileText != nullptr)
+    {
+        s.file().getParentDirectory().createDirectory();
+        ASSERT_TRUE (s.file().replaceWithText (GetParam().fileText));
+    }
+
+    const auto before = s.file().exists() ? s.file().loadFileAsString() : juce::String();
+
+    EXPECT_EQ (s.settings.isGuiScaleAutoSaveEnabled(), GetParam().expectAutoSave);
+    EXPECT_EQ (s.settings.getDefaultGuiScalePreset ("100"), GetParam().expectDefault);
+
+    // Reading writes nothing.
+    EXPECT_EQ (s.file().exists() ? s.file().loadFileAsString() : juce::String(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Files, SettingsReadTest,
+    ::testing::Values (
+        SettingsCase{ "NoFile", nullptr, false, "100" },
+        SettingsCase{ "Stored",
+                      "<PROPERTIES><VALUE name=\"guiScaleAutoSaveEnabled\" val=\"1\"/>"
+                      "<VALUE name=\"defaultGuiScalePreset\" val=\"75\"/></PROPERTIES>",
+                      true, "75" },
+        SettingsCase{ "BlanksAround", "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\" 125 \"/></PROPERTIES>",
+                      false, "125" },
+        SettingsCase{ "Percent", "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"125%\"/></PROPERTIES>", false,
+                      "100" },
+        SettingsCase{ "OtherNumber", "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"200\"/></PROPERTIES>",
+                      false, "100" },
+        SettingsCase{ "NotXml", "garbage", false, "100" },
+        SettingsCase{ "DocumentTypeDeclaration",
+                      "<!DOCTYPE PROPERTIES [<!ENTITY a \"&a;&a;\">]><PROPERTIES>"
+                      "<VALUE name=\"defaultGuiScalePreset\" val=\"&a;\"/>"
+                      "<VALUE name=\"guiScaleAutoSaveEnabled\" val=\"1\"/></PROPERTIES>",
+                      false, "100" }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (SettingsFile, NormalisesSizeValues)
+{
+    for (const auto* accepted : { "50", "75", "100", "125", "150" })
+        EXPECT_EQ (SettingsFile::normaliseGuiScalePreset (accepted), accepted);
+
+    EXPECT_EQ (SettingsFile::normaliseGuiScalePreset ("  150\t"), "150");
+    EXPECT_EQ (SettingsFile::normaliseGuiScalePreset ("150.0"), "100");
+    EXPECT_EQ (SettingsFile::normaliseGuiScalePreset (""), "100");
+}
+
+TEST (SettingsFile, WritesAtOnceAndAnotherInstanceReadsIt)
+{
+    Settings s;
+    EXPECT_TRUE (s.settings.setGuiScaleAutoSaveEnabled (true));
+    EXPECT_TRUE (s.settings.setDefaultGuiScalePreset (" 75 "));
+
+    const auto xml = juce::parseXML (s.file());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+
+    SettingsFile reader;
+    reader.setBaseFolder (s.temp.folder);
+    reader.initialise (ProductInfo());
+    EXPECT_TRUE (reader.isGuiScaleAutoSaveEnabled());
+    EXPECT_EQ (reader.getDefaultGuiScalePreset ("100"), "75");
+
+    EXPECT_TRUE (s.settings.setGuiScaleAutoSaveEnabled (false));
+    EXPECT_EQ (s.file().loadFileAsString().contains ("val=\"0\""), true);
+    EXPECT_EQ (s.settings.getDefaultGuiScalePreset ("100"), "75");
+}
+
+TEST (SettingsFile, ABadFileIsLeftAloneAndWritesStayInMemory)
+{
+    Settings s;
+    const juce::String bad = "<!DOCTYPE PROPERTIES [<!ENTITY a \"&a;\">]><PROPERTIES/>";
+    s.file().getParentDirectory().createDirectory();
+    ASSERT_TRUE (s.file().replaceWithText (bad));
+
+    EXPECT_TRUE (s.settings.setDefaultGuiScalePreset ("150"));
+    EXPECT_EQ (s.settings.getDefaultGuiScalePreset ("100"), "150");
+    EXPECT_EQ (s.file().loadFileAsString(), bad);
+}
+
+TEST (SettingsFile, WithoutInitialisingThereIsNoFile)
+{
+    SettingsFile settings;
+    EXPECT_EQ (settings.getUserSettings(), nullptr);
+    EXPECT_FALSE (settings.isGuiScaleAutoSaveEnabled());
+    EXPECT_FALSE (settings.setGuiScaleAutoSaveEnabled (true));
+    EXPECT_FALSE (settings.setDefaultGuiScalePreset ("75"));
+    EXPECT_EQ (settings.getDefaultGuiScalePreset (" 50"), "50");
+}
