@@ -63,6 +63,10 @@ juce::Result openReader (juce::AudioFormatManager& formats,
 
     reader.reset (formats.createReaderFor (file));
 
+    // The extension only decides which format is tried first; a WAV named .snd is still a WAV.
+    if (reader == nullptr)
+        reader.reset (formats.createReaderFor (std::make_unique<juce::FileInputStream> (file)));
+
     if (reader == nullptr)
         return juce::Result::fail (quoted (file) + ": " + role + " is not a supported audio file (WAV, AIFF or FLAC)");
 
