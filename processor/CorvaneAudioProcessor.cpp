@@ -1,6 +1,8 @@
 #include "CorvaneAudioProcessor.h"
 
 #include "CorvaneAudioProcessorEditor.h"
+#include "GainComputer.h"
+#include "SampleSanitiser.h"
 
 using namespace corvane;
 
@@ -12,6 +14,24 @@ bool isMonoOrStereo (const juce::AudioChannelSet& set)
 }
 
 float loadOrZero (const std::atomic<float>* value) noexcept { return value != nullptr ? value->load() : 0.0f; }
+
+float outputGainFromDb (float db) noexcept { return std::isfinite (db) ? dynamics::decibelsToGain (db) : 1.0f; }
+
+using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+/** One value per sample: the ramp while the smoother moves, else its resting value. */
+void fillRamp (Smoother& smoother, float* destination, int length) noexcept
+{
+    if (smoother.isSmoothing())
+    {
+        for (int j = 0; j < length; ++j)
+            destination[j] = smoother.getNextValue();
+    }
+    else
+    {
+        std::fill (destination, destination + length, smoother.getCurrentValue());
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -79,32 +99,214 @@ void CorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 {
     currentSampleRate = safeSampleRate (sampleRate);
 
-    const int size = juce::jmax (16384, maximumBlockSize);
+    // Hosts may send blocks longer than announced; up to 16384 samples are still processed.
+    const int size = juce::jmax (16384, juce::jmax (1, maximumBlockSize));
 
-    if (dryBuffer.getNumChannels() != 2 || dryBuffer.getNumSamples() != size)
-        dryBuffer.setSize (2, size);
+    for (auto* scratch : { &dryBuffer, &sidechainBuffer, &rawInputBuffer })
+        if (scratch->getNumChannels() != 2 || scratch->getNumSamples() != size)
+            scratch->setSize (2, size);
+
+    analyser.setSampleRate (currentSampleRate);
+    analyser.clear();
+
+    const auto parameterSteps = (int) std::floor (0.03 * currentSampleRate);
+    const auto activeSteps = (int) std::floor (0.015 * currentSampleRate);
+
+    for (auto* smoother : { &mixSmoother, &outputGainSmoother, &powerSmoother })
+        smoother->reset (parameterSteps);
+
+    for (auto& band : bandEngines)
+        band.setRampLengths (activeSteps, parameterSteps);
 
     resetBandEngines();
+
+    for (auto& band : bandEngines)
+        band.resetAllFilters();
+}
+
+//==============================================================================
+CorvaneAudioProcessor::ChannelCounts CorvaneAudioProcessor::getChannelCounts (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    // Never trust the buffer to hold every channel the layout announces.
+    const int total = buffer.getNumChannels();
+    const int mainIn = getChannelCountOfBus (true, 0);
+    const int sidechainBus = getBusCount (true) > 1 ? getChannelCountOfBus (true, 1) : 0;
+
+    return { juce::jmin (mainIn, total), juce::jmin (getChannelCountOfBus (false, 0), total),
+             juce::jlimit (0, juce::jmax (0, total - mainIn), sidechainBus), mainIn };
+}
+
+void CorvaneAudioProcessor::passThrough (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int n) noexcept
+{
+    // Input and output share the buffer's first channels, so channel 0 is already in place.
+    if (counts.output > 1 && counts.input < 2)
+        juce::FloatVectorOperations::copy (buffer.getWritePointer (1), buffer.getReadPointer (0), n);
+
+    for (int channel = 2; channel < counts.output; ++channel)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), n);
+}
+
+bool CorvaneAudioProcessor::copyAndCleanInputs (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int n) noexcept
+{
+    const float* in0 = buffer.getReadPointer (0);
+    const float* in1 = counts.input > 1 ? buffer.getReadPointer (1) : in0;
+    float* dry0 = dryBuffer.getWritePointer (0);
+    float* dry1 = dryBuffer.getWritePointer (1);
+    juce::FloatVectorOperations::copy (dry0, in0, n);
+    juce::FloatVectorOperations::copy (dry1, in1, n);
+
+    float* side0 = sidechainBuffer.getWritePointer (0);
+    float* side1 = sidechainBuffer.getWritePointer (1);
+
+    if (counts.sidechain > 0)
+    {
+        const float* sc0 = buffer.getReadPointer (counts.sidechainOffset);
+        const float* sc1 = counts.sidechain > 1 ? buffer.getReadPointer (counts.sidechainOffset + 1) : sc0;
+        juce::FloatVectorOperations::copy (side0, sc0, n);
+        juce::FloatVectorOperations::copy (side1, sc1, n);
+
+        if (containsNonFinite (side0, n) || containsNonFinite (side1, n))
+        {
+            replaceNonFiniteWithSilence (side0, n);
+            replaceNonFiniteWithSilence (side1, n);
+        }
+    }
+    else
+    {
+        juce::FloatVectorOperations::clear (side0, n);
+        juce::FloatVectorOperations::clear (side1, n);
+    }
+
+    if (! containsNonFinite (dry0, n) && ! containsNonFinite (dry1, n))
+        return false;
+
+    // The raw input is what a switched-off processor passes on, bit for bit.
+    juce::FloatVectorOperations::copy (rawInputBuffer.getWritePointer (0), dry0, n);
+    juce::FloatVectorOperations::copy (rawInputBuffer.getWritePointer (1), dry1, n);
+    replaceNonFiniteWithSilence (dry0, n);
+    replaceNonFiniteWithSilence (dry1, n);
+    return true;
+}
+
+void CorvaneAudioProcessor::setGlobalTargets() noexcept
+{
+    mixSmoother.setTargetValue (loadOrZero (mixValue) * 0.01f);
+    outputGainSmoother.setTargetValue (outputGainFromDb (loadOrZero (outputValue)));
+    powerSmoother.setTargetValue (isPowerOn() ? 1.0f : 0.0f);
+}
+
+void CorvaneAudioProcessor::mixChunk (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight,
+                                      int start, int length) noexcept
+{
+    float mix[BandEngine::maxChunkLength], gain[BandEngine::maxChunkLength], power[BandEngine::maxChunkLength];
+    fillRamp (mixSmoother, mix, length);
+    fillRamp (outputGainSmoother, gain, length);
+    fillRamp (powerSmoother, power, length);
+
+    const float* dryLeft = dryBuffer.getReadPointer (0, start);
+    const float* dryRight = dryBuffer.getReadPointer (1, start);
+
+    // A mono output reads its right wet sample from the left one and writes it nowhere.
+    float discarded[BandEngine::maxChunkLength];
+    const float* wetRight = outRight != nullptr ? outRight : outLeft;
+    float* writeRight = outRight != nullptr ? outRight : discarded;
+
+    float inputMono[BandEngine::maxChunkLength], outputMono[BandEngine::maxChunkLength];
+
+    for (int j = 0; j < length; ++j)
+    {
+        const float dL = dryLeft[j], dR = dryRight[j];
+        const float wL = outLeft[j], wR = wetRight[j];
+        const float m = mix[j], g = gain[j], p = power[j];
+        const float yL = (((wL - dL) * m + dL) * g - dL) * p + dL;
+        const float yR = (((wR - dR) * m + dR) * g - dR) * p + dR;
+
+        // Power fully off hands on the untouched input, including any non-finite sample in it.
+        const bool processed = p != 0.0f;
+        outLeft[j] = processed ? yL : rawLeft[j];
+        writeRight[j] = processed ? yR : rawRight[j];
+
+        inputMono[j] = (dL + dR) * 0.5f;
+        outputMono[j] = processed ? (yL + yR) * 0.5f : inputMono[j];
+    }
+
+    analyser.push (inputMono, outputMono, length);
 }
 
 void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    auto input = getBusBuffer (buffer, true, 0);
-    auto output = getBusBuffer (buffer, false, 0);
     const int n = buffer.getNumSamples();
+    const auto counts = getChannelCounts (buffer);
 
-    if (input.getNumChannels() <= 0 || output.getNumChannels() <= 0 || n <= 0)
+    if (counts.input <= 0 || counts.output <= 0 || n <= 0)
         return;
 
-    // The main input and output share the host buffer's first channels, so the input is already in
-    // place; only a second output channel fed from a mono input and any extra outputs need writing.
-    if (output.getNumChannels() > 1 && input.getNumChannels() < 2)
-        output.copyFrom (1, 0, input, 0, 0, n);
+    if (n > dryBuffer.getNumSamples() || dryBuffer.getNumChannels() < 2)
+    {
+        passThrough (buffer, counts, n);
+        return;
+    }
 
-    for (int channel = 2; channel < output.getNumChannels(); ++channel)
-        output.clear (channel, 0, n);
+    // Sidechain first: output channels from 2 upward may share its memory.
+    const bool inputHadNonFinite = copyAndCleanInputs (buffer, counts, n);
+
+    const float* dry0 = dryBuffer.getReadPointer (0);
+    const float* dry1 = dryBuffer.getReadPointer (1);
+    float* out0 = buffer.getWritePointer (0);
+    float* out1 = counts.output > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    // The output channels already hold the input unless it was cleaned or is mono.
+    if (inputHadNonFinite)
+        juce::FloatVectorOperations::copy (out0, dry0, n);
+
+    if (out1 != nullptr && (inputHadNonFinite || counts.input < 2))
+        juce::FloatVectorOperations::copy (out1, dry1, n);
+
+    for (int channel = 2; channel < counts.output; ++channel)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), n);
+
+    setGlobalTargets();
+
+    std::array<BandSettings, numBands> settings;
+
+    for (int slot = 0; slot < numBands; ++slot)
+    {
+        settings[(size_t) slot] = sanitise (readBandSettings (slot));
+        bandEngines[(size_t) slot].setTargets (settings[(size_t) slot]);
+    }
+
+    const float* raw0 = inputHadNonFinite ? rawInputBuffer.getReadPointer (0) : dry0;
+    const float* raw1 = inputHadNonFinite ? rawInputBuffer.getReadPointer (1) : dry1;
+    const float* side0 = sidechainBuffer.getReadPointer (0);
+    const float* side1 = sidechainBuffer.getReadPointer (1);
+
+    for (int start = 0; start < n; start += BandEngine::maxChunkLength)
+    {
+        const int length = juce::jmin (BandEngine::maxChunkLength, n - start);
+        const ChunkSignals signals { dry0 + start, dry1 + start, side0 + start, side1 + start, out0 + start,
+                                     out1 != nullptr ? out1 + start : nullptr, length };
+
+        for (int slot = 0; slot < numBands; ++slot)
+        {
+            auto& band = bandEngines[(size_t) slot];
+            const auto& s = settings[(size_t) slot];
+
+            if (band.shouldRun (s.active))
+            {
+                const auto reading = band.processActiveChunk (signals, s.source, s.detect, currentSampleRate);
+                setBandMeters (slot, reading.levelDb, reading.gainReductionDb);
+            }
+            else
+            {
+                band.processInactiveChunk (length);
+                clearBandMeters (slot);
+            }
+        }
+
+        mixChunk (out0 + start, out1 != nullptr ? out1 + start : nullptr, raw0 + start, raw1 + start, start, length);
+    }
 }
 
 juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor() { return new CorvaneAudioProcessorEditor (*this); }
@@ -194,8 +396,30 @@ int CorvaneAudioProcessor::getActiveBandCount() const noexcept
 
 void CorvaneAudioProcessor::resetBandEngines()
 {
+    mixSmoother.setCurrentAndTargetValue (loadOrZero (mixValue) * 0.01f);
+    outputGainSmoother.setCurrentAndTargetValue (outputGainFromDb (loadOrZero (outputValue)));
+    powerSmoother.setCurrentAndTargetValue (isPowerOn() ? 1.0f : 0.0f);
+
     for (int slot = 0; slot < numBands; ++slot)
+    {
+        bandEngines[(size_t) slot].resetFromSettings (sanitise (readBandSettings (slot)), currentSampleRate);
         clearBandMeters (slot);
+    }
+}
+
+const BandEngine& CorvaneAudioProcessor::getBandEngine (int slot) const noexcept
+{
+    return bandEngines[juce::isPositiveAndBelow (slot, numBands) ? (size_t) slot : 0];
+}
+
+void CorvaneAudioProcessor::copySpectra (std::array<float, numSpectrumPoints>& input,
+                                         std::array<float, numSpectrumPoints>& output) const noexcept
+{
+    for (int i = 0; i < numSpectrumPoints; ++i)
+    {
+        input[(size_t) i] = analyser.getInputLevelDb (i);
+        output[(size_t) i] = analyser.getOutputLevelDb (i);
+    }
 }
 
 //==============================================================================
@@ -215,8 +439,9 @@ void CorvaneAudioProcessor::setBandMeters (int slot, float detectorLevelDb, floa
     if (! juce::isPositiveAndBelow (slot, numBands))
         return;
 
-    detectorLevels[(size_t) slot].exchange (detectorLevelDb);
-    gainReductionValues[(size_t) slot].exchange (gainReductionDb);
+    // Each value is one lock-free 32-bit store; readers tolerate values of two different chunks.
+    detectorLevels[(size_t) slot].store (detectorLevelDb, std::memory_order_relaxed);
+    gainReductionValues[(size_t) slot].store (gainReductionDb, std::memory_order_relaxed);
 }
 
 //==============================================================================

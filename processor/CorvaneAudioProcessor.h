@@ -1,9 +1,11 @@
 #pragma once
 
+#include "BandEngine.h"
 #include "BandModel.h"
 #include "ParameterLayout.h"
 #include "PresettableProcessor.h"
 #include "ProductInfo.h"
+#include "SpectrumAnalyser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -82,6 +84,16 @@ public:
     void clearBandMeters (int slot) noexcept { setBandMeters (slot, corvane::BandLimits::inactiveLevelDb, 0.0f); }
 
     //==============================================================================
+    // Spectra, written by the audio thread every 2048 samples; point i shows 20 * 1000^(i / 319) Hz
+    static constexpr int numSpectrumPoints = corvane::SpectrumAnalyser::numPoints;
+    float getInputSpectrumDb (int point) const noexcept { return analyser.getInputLevelDb (point); }
+    float getOutputSpectrumDb (int point) const noexcept { return analyser.getOutputLevelDb (point); }
+    void copySpectra (std::array<float, numSpectrumPoints>& input, std::array<float, numSpectrumPoints>& output) const noexcept;
+
+    /** A band's engine, read-only, for tests and diagnostics; slots outside 0 to 9 give slot 0. */
+    const corvane::BandEngine& getBandEngine (int slot) const noexcept;
+
+    //==============================================================================
     // State
     juce::ValueTree captureState() const;
     void applyState (const juce::ValueTree& tree, bool restorePresetInfo);
@@ -135,11 +147,29 @@ private:
     void unregisterParameterListeners();
     bool setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float value, bool onlyIfDifferent);
 
+    struct ChannelCounts
+    {
+        int input, output, sidechain, sidechainOffset;
+    };
+
+    ChannelCounts getChannelCounts (const juce::AudioBuffer<float>& buffer) const noexcept;
+    static void passThrough (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int numSamples) noexcept;
+    bool copyAndCleanInputs (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int numSamples) noexcept;
+    void setGlobalTargets() noexcept;
+    void mixChunk (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight, int start, int length) noexcept;
+
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
 
     double currentSampleRate = 44100.0;
     juce::AudioBuffer<float> dryBuffer;
+
+    // The sidechain is copied before output channels that may share its memory are cleared; the raw
+    // input is kept only for blocks with non-finite samples, which the dry copy replaces by 0.
+    juce::AudioBuffer<float> sidechainBuffer;
+    juce::AudioBuffer<float> rawInputBuffer;
+
+    corvane::SpectrumAnalyser analyser;
 
     std::array<std::array<std::atomic<float>*, corvane::numBandFields>, corvane::numBands> bandParameterTable {};
     std::atomic<float>* powerValue = nullptr;
@@ -148,6 +178,11 @@ private:
 
     std::array<std::atomic<float>, corvane::numBands> gainReductionValues {};
     std::array<std::atomic<float>, corvane::numBands> detectorLevels {};
+
+    std::array<corvane::BandEngine, corvane::numBands> bandEngines;
+
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    Smoother mixSmoother, outputGainSmoother, powerSmoother;
 
     //==============================================================================
     juce::CriticalSection presetInfoLock;

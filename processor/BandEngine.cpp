@@ -1,0 +1,387 @@
+#include "BandEngine.h"
+
+#include "GainComputer.h"
+
+#include <algorithm>
+#include <cfloat>
+
+namespace corvane
+{
+namespace
+{
+bool frequencyMoved (float f, float last) { return std::abs (f - last) > std::max (std::abs (last) * 0.0001f, 0.05f); }
+bool widthMoved (float w, float last) { return std::abs (w - last) > 0.001f; }
+
+/** 0 for anything that is not a finite, non-negative power (NaN fails both comparisons). */
+inline float finitePowerOrZero (float x) noexcept { return x >= 0.0f && x <= FLT_MAX ? x : 0.0f; }
+
+struct DetectorFilters
+{
+    const BiquadCoefficients& coefficients;
+    BiquadState &mainLeft, &mainRight, &sideLeft, &sideRight;
+};
+
+/** The detector's inner loop, one instance per source and filtering mode so that the per-sample
+    work carries no decisions that hold for the whole chunk.
+*/
+template <int source, bool filtered>
+float detect (const ChunkSignals& s, DetectorFilters filters, float envelope, float attackCoefficient,
+              float releaseCoefficient) noexcept
+{
+    auto mL = filters.mainLeft, mR = filters.mainRight, sL = filters.sideLeft, sR = filters.sideRight;
+    const auto c = filters.coefficients;
+
+    for (int j = 0; j < s.length; ++j)
+    {
+        float ml = s.dryLeft[j], mr = s.dryRight[j], sl = s.sideLeft[j], sr = s.sideRight[j];
+
+        if constexpr (filtered)
+        {
+            ml = mL.process (c, ml);
+            mr = mR.process (c, mr);
+            sl = sL.process (c, sl);
+            sr = sR.process (c, sr);
+        }
+
+        const float main = (ml * ml + mr * mr) * 0.5f;
+        const float side = (sl * sl + sr * sr) * 0.5f;
+        float x;
+
+        if constexpr (source == 0)
+            x = main;
+        else if constexpr (source == 1)
+            x = side;
+        else
+            x = main + side;
+
+        x = finitePowerOrZero (x);
+        const float coefficient = x > envelope ? attackCoefficient : releaseCoefficient;
+        envelope = finitePowerOrZero ((1.0f - coefficient) * x + coefficient * envelope);
+    }
+
+    if constexpr (filtered)
+    {
+        filters.mainLeft = mL;
+        filters.mainRight = mR;
+        filters.sideLeft = sL;
+        filters.sideRight = sR;
+    }
+
+    return envelope;
+}
+
+template <int source>
+float detectFor (bool filtered, const ChunkSignals& s, DetectorFilters filters, float envelope, float a, float r) noexcept
+{
+    return filtered ? detect<source, true> (s, filters, envelope, a, r) : detect<source, false> (s, filters, envelope, a, r);
+}
+} // namespace
+
+//==============================================================================
+void BandEngine::setRampLengths (int activeSteps, int parameterSteps)
+{
+    active.reset (activeSteps);
+
+    for (auto* s : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
+        s->reset (parameterSteps);
+}
+
+void BandEngine::resetFromSettings (const BandSettings& s, double sampleRate)
+{
+    resetAllFilters();
+    envelope = 0.0f;
+    gainReduction = 0.0f;
+
+    active.setCurrentAndTargetValue (s.active ? 1.0f : 0.0f);
+    frequency.setCurrentAndTargetValue (s.frequency);
+    width.setCurrentAndTargetValue (s.width);
+    threshold.setCurrentAndTargetValue (s.threshold);
+    ratio.setCurrentAndTargetValue (s.ratio);
+    attack.setCurrentAndTargetValue (s.attack);
+    release.setCurrentAndTargetValue (s.release);
+    makeup.setCurrentAndTargetValue (s.makeup);
+
+    const double rate = dynamics::safeRate (sampleRate);
+    const double f = designFrequency (rate, s.frequency);
+    const double q = widthToQ (s.width);
+    detectorValid = detectorCoefficients.install (makeBandPassDesign (rate, f, q));
+    peakValid = peakCoefficients.install (makePeakDesign (rate, f, q, 1.0));
+
+    wasActive = s.active;
+    fullBand = isFullBand (s.width);
+    bandPassDetection = s.detect == 0 && ! fullBand;
+    lastDetectorFrequency = s.frequency;
+    lastDetectorWidth = s.width;
+    lastPeakFrequency = s.frequency;
+    lastPeakWidth = s.width;
+    lastPeakGainDb = 0.0f;
+    refreshCountdown = 0;
+}
+
+void BandEngine::setTargets (const BandSettings& s)
+{
+    active.setTargetValue (s.active ? 1.0f : 0.0f);
+    frequency.setTargetValue (s.frequency);
+    width.setTargetValue (s.width);
+    threshold.setTargetValue (s.threshold);
+    ratio.setTargetValue (s.ratio);
+    attack.setTargetValue (s.attack);
+    release.setTargetValue (s.release);
+    makeup.setTargetValue (s.makeup);
+}
+
+//==============================================================================
+void BandEngine::resetDetectorFilters() noexcept
+{
+    mainLeft.reset();
+    mainRight.reset();
+    sideLeft.reset();
+    sideRight.reset();
+}
+
+void BandEngine::resetPeakFilters() noexcept
+{
+    peakLeft.reset();
+    peakRight.reset();
+}
+
+void BandEngine::resetAllFilters() noexcept
+{
+    resetDetectorFilters();
+    resetPeakFilters();
+}
+
+bool BandEngine::hasFiniteFilterMemory() const noexcept
+{
+    return mainLeft.isFinite() && mainRight.isFinite() && sideLeft.isFinite() && sideRight.isFinite()
+           && peakLeft.isFinite() && peakRight.isFinite();
+}
+
+void BandEngine::clearRunState() noexcept
+{
+    resetAllFilters();
+    detectorValid = false;
+    peakValid = false;
+    envelope = 0.0f;
+    gainReduction = 0.0f;
+    refreshCountdown = 0;
+}
+
+bool BandEngine::designDetector (double rate, float f, float w) noexcept
+{
+    ++designCount;
+    detectorValid = detectorCoefficients.install (makeBandPassDesign (rate, designFrequency (rate, f), widthToQ (w)));
+
+    if (detectorValid)
+    {
+        lastDetectorFrequency = f;
+        lastDetectorWidth = w;
+    }
+
+    return detectorValid;
+}
+
+bool BandEngine::designPeak (double rate, float f, float w, float gainDb) noexcept
+{
+    ++designCount;
+    const float db = std::isfinite (gainDb) ? std::clamp (gainDb, -120.0f, 24.0f) : 0.0f;
+    const double linear = std::max (1.0e-6, (double) dynamics::decibelsToGain (db));
+    peakValid = peakCoefficients.install (makePeakDesign (rate, designFrequency (rate, f), widthToQ (w), linear));
+
+    if (peakValid)
+    {
+        lastPeakFrequency = f;
+        lastPeakWidth = w;
+        lastPeakGainDb = gainDb;
+    }
+
+    return peakValid;
+}
+
+//==============================================================================
+void BandEngine::fillFade (float* fade, int length) noexcept
+{
+    if (active.isSmoothing())
+    {
+        for (int j = 0; j < length; ++j)
+            fade[j] = active.getNextValue();
+    }
+    else
+    {
+        std::fill (fade, fade + length, active.getCurrentValue());
+    }
+}
+
+void BandEngine::advanceParameterSmoothers (int length) noexcept
+{
+    for (auto* s : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
+        if (s->isSmoothing())
+            s->skip (length);
+}
+
+void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered, float attackCoefficient,
+                              float releaseCoefficient) noexcept
+{
+    const DetectorFilters filters { detectorCoefficients, mainLeft, mainRight, sideLeft, sideRight };
+
+    switch (source)
+    {
+        case 0:
+            envelope = detectFor<0> (filtered, s, filters, envelope, attackCoefficient, releaseCoefficient);
+            break;
+        case 1:
+            envelope = detectFor<1> (filtered, s, filters, envelope, attackCoefficient, releaseCoefficient);
+            break;
+        case 2:
+            envelope = detectFor<2> (filtered, s, filters, envelope, attackCoefficient, releaseCoefficient);
+            break;
+        default:
+            // An unknown source listens to silence: the envelope only releases.
+            for (int j = 0; j < s.length; ++j)
+                envelope = finitePowerOrZero (releaseCoefficient * envelope);
+            break;
+    }
+}
+
+void BandEngine::applyPeak (const ChunkSignals& s, const float* fade) noexcept
+{
+    // Without a valid design the bell passes the signal: (x - x) * a + x is x.
+    if (! peakValid)
+        return;
+
+    const auto c = peakCoefficients;
+    auto state = peakLeft;
+
+    for (int j = 0; j < s.length; ++j)
+    {
+        const float x = s.outLeft[j];
+        s.outLeft[j] = (state.process (c, x) - x) * fade[j] + x;
+    }
+
+    peakLeft = state;
+
+    if (s.outRight == nullptr)
+        return;
+
+    state = peakRight;
+
+    for (int j = 0; j < s.length; ++j)
+    {
+        const float x = s.outRight[j];
+        s.outRight[j] = (state.process (c, x) - x) * fade[j] + x;
+    }
+
+    peakRight = state;
+}
+
+void BandEngine::applyBroadbandGain (const ChunkSignals& s, const float* fade, float gainDb) noexcept
+{
+    const float g = std::isfinite (gainDb) ? gainDb : 0.0f;
+    const float gain = dynamics::decibelsToGain (g) - 1.0f;
+
+    for (int j = 0; j < s.length; ++j)
+        s.outLeft[j] *= 1.0f + gain * fade[j];
+
+    if (s.outRight != nullptr)
+        for (int j = 0; j < s.length; ++j)
+            s.outRight[j] *= 1.0f + gain * fade[j];
+}
+
+//==============================================================================
+BandMeterReading BandEngine::processActiveChunk (const ChunkSignals& s, int source, int detectSetting, double sampleRate)
+{
+    const double rate = dynamics::safeRate (sampleRate);
+    const float f = frequency.getCurrentValue();
+    const float w = width.getCurrentValue();
+
+    if (! wasActive)
+    {
+        clearRunState();
+        wasActive = true;
+    }
+
+    // A band whose filter memory went non-finite anyway (it should not: inputs are cleaned before
+    // they reach the bands) starts again from silence instead of staying silent or noisy for good.
+    if (! hasFiniteFilterMemory())
+    {
+        resetAllFilters();
+        envelope = 0.0f;
+    }
+
+    const bool full = isFullBand (w);
+    const bool bandPass = detectSetting == 0 && ! full;
+
+    if (bandPass != bandPassDetection)
+    {
+        resetDetectorFilters();
+        detectorValid = false;
+        bandPassDetection = bandPass;
+    }
+
+    if (full != fullBand)
+    {
+        resetPeakFilters();
+        peakValid = false;
+        fullBand = full;
+    }
+
+    const bool refreshAllowed = refreshCountdown <= 0;
+
+    if (refreshAllowed)
+        refreshCountdown = refreshInterval;
+
+    if (bandPass)
+    {
+        const bool changed = frequencyMoved (f, lastDetectorFrequency) || widthMoved (w, lastDetectorWidth);
+
+        if (! detectorValid || (refreshAllowed && changed))
+            designDetector (rate, f, w);
+    }
+
+    // Detector and gain computer. The gain computed here takes effect from the next chunk on, so
+    // the gain lags the detector by one chunk.
+    const float previousReduction = gainReduction;
+    runDetector (s, source, bandPass && detectorValid, dynamics::timeCoefficient (attack.getCurrentValue(), rate),
+                 dynamics::timeCoefficient (release.getCurrentValue(), rate));
+
+    const float level = dynamics::levelDbFromMeanSquare (envelope);
+    gainReduction = dynamics::softKneeGainReduction (level, threshold.getCurrentValue(), ratio.getCurrentValue());
+    const float g = makeup.getCurrentValue() - previousReduction;
+
+    float fade[maxChunkLength];
+    fillFade (fade, s.length);
+
+    if (! full)
+    {
+        const bool changed = frequencyMoved (f, lastPeakFrequency) || widthMoved (w, lastPeakWidth)
+                             || std::abs (g - lastPeakGainDb) > 0.01f;
+
+        if (! peakValid || (refreshAllowed && changed))
+            designPeak (rate, f, w, g);
+
+        applyPeak (s, fade);
+    }
+    else
+    {
+        applyBroadbandGain (s, fade, g);
+    }
+
+    refreshCountdown = std::max (0, refreshCountdown - s.length);
+    advanceParameterSmoothers (s.length);
+
+    return { level, gainReduction };
+}
+
+void BandEngine::processInactiveChunk (int length)
+{
+    if (wasActive)
+        clearRunState();
+
+    wasActive = false;
+
+    if (active.isSmoothing())
+        active.skip (length);
+
+    advanceParameterSmoothers (length);
+}
+} // namespace corvane

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "BandModel.h"
+#include "Biquad.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace corvane
+{
+/** The signals one band sees during one control chunk. Detectors read the dry input and the
+    sidechain; the band's gain is applied in place to the output being built (outRight is null
+    for a mono output).
+*/
+struct ChunkSignals
+{
+    const float* dryLeft;
+    const float* dryRight;
+    const float* sideLeft;
+    const float* sideRight;
+    float* outLeft;
+    float* outRight;
+    int length;
+};
+
+/** What a band publishes after a chunk. */
+struct BandMeterReading
+{
+    float levelDb;
+    float gainReductionDb;
+};
+
+/** The run-time state of one band slot: its six filters, eight smoothers, detector envelope and
+    the bookkeeping that decides when filters are redesigned or cleared. Audio thread only, apart
+    from the resets, which run while audio is stopped or under the callback lock.
+*/
+class BandEngine
+{
+public:
+    static constexpr int maxChunkLength = 8;
+    static constexpr int refreshInterval = 32;
+
+    /** Ramp lengths in samples; every smoother also jumps to its present target. */
+    void setRampLengths (int activeSteps, int parameterSteps);
+
+    /** Brings the band to sanitised settings without ramps and designs its filters for them. */
+    void resetFromSettings (const BandSettings& sanitised, double sampleRate);
+
+    /** New targets for the eight smoothers, from sanitised settings. */
+    void setTargets (const BandSettings& sanitised);
+
+    /** True when the band must run this chunk: switched on, or its fade-out still audible. */
+    bool shouldRun (bool switchedOn) const noexcept { return switchedOn || active.getCurrentValue() > 0.00001f; }
+
+    /** Runs the band over one chunk (filters, detector, gain computer, gain) and advances the
+        smoothers by the chunk length.
+    */
+    BandMeterReading processActiveChunk (const ChunkSignals& signals, int source, int detect, double sampleRate);
+
+    /** A band that does not run: clears it if it ran in the previous chunk, advances the smoothers. */
+    void processInactiveChunk (int length);
+
+    void resetAllFilters() noexcept;
+
+    //==============================================================================
+    // Read-only views for tests and displays
+    float getCurrentFrequency() const noexcept { return frequency.getCurrentValue(); }
+    float getCurrentWidth() const noexcept { return width.getCurrentValue(); }
+    float getCurrentMakeup() const noexcept { return makeup.getCurrentValue(); }
+    float getActiveFade() const noexcept { return active.getCurrentValue(); }
+    float getEnvelope() const noexcept { return envelope; }
+    float getGainReduction() const noexcept { return gainReduction; }
+    bool wasActiveLastChunk() const noexcept { return wasActive; }
+    bool areDetectorCoefficientsValid() const noexcept { return detectorValid; }
+    bool arePeakCoefficientsValid() const noexcept { return peakValid; }
+    bool usesBandPassDetection() const noexcept { return bandPassDetection; }
+    bool isFull() const noexcept { return fullBand; }
+    float getDetectorDesignFrequency() const noexcept { return lastDetectorFrequency; }
+    float getPeakDesignFrequency() const noexcept { return lastPeakFrequency; }
+    float getPeakDesignGainDb() const noexcept { return lastPeakGainDb; }
+    int getDesignCount() const noexcept { return designCount; }
+    bool hasFiniteFilterMemory() const noexcept;
+
+private:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    void resetDetectorFilters() noexcept;
+    void resetPeakFilters() noexcept;
+    void clearRunState() noexcept;
+    bool designDetector (double rate, float f, float w) noexcept;
+    bool designPeak (double rate, float f, float w, float gainDb) noexcept;
+    void runDetector (const ChunkSignals& signals, int source, bool filtered, float attackCoefficient,
+                      float releaseCoefficient) noexcept;
+    void applyPeak (const ChunkSignals& signals, const float* fade) noexcept;
+    void applyBroadbandGain (const ChunkSignals& signals, const float* fade, float gainDb) noexcept;
+    void fillFade (float* fade, int length) noexcept;
+    void advanceParameterSmoothers (int length) noexcept;
+
+    BiquadCoefficients detectorCoefficients, peakCoefficients;
+    BiquadState mainLeft, mainRight, sideLeft, sideRight, peakLeft, peakRight;
+
+    Smoother active, frequency, width, threshold, ratio, attack, release, makeup;
+
+    bool wasActive = false;
+    bool bandPassDetection = false;
+    bool fullBand = false;
+    bool detectorValid = false;
+    bool peakValid = false;
+    int refreshCountdown = 0;
+    float lastDetectorFrequency = 0.0f, lastDetectorWidth = 0.0f;
+    float lastPeakFrequency = 0.0f, lastPeakWidth = 0.0f, lastPeakGainDb = 0.0f;
+    float envelope = 0.0f;
+    float gainReduction = 0.0f;
+    int designCount = 0;
+};
+} // namespace corvane

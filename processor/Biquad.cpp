@@ -1,0 +1,50 @@
+#include "Biquad.h"
+
+#include <algorithm>
+
+namespace corvane
+{
+namespace
+{
+constexpr double pi = 3.141592653589793238;
+}
+
+BiquadDesign makeBandPassDesign (double sampleRate, double frequency, double q)
+{
+    const double n = 1.0 / std::tan (pi * frequency / sampleRate);
+    const double nSquared = n * n;
+    const double invQ = 1.0 / q;
+    const double c = 1.0 / (1.0 + invQ * n + nSquared);
+
+    return { c * n * invQ, 0.0, -c * n * invQ, 1.0, c * 2.0 * (1.0 - nSquared), c * (1.0 - invQ * n + nSquared) };
+}
+
+BiquadDesign makePeakDesign (double sampleRate, double frequency, double q, double gain)
+{
+    const double a = std::sqrt (std::max (gain, 1.0e-15));
+    const double omega = (2.0 * pi * std::max (frequency, 2.0)) / sampleRate;
+    const double alpha = std::sin (omega) / (q * 2.0);
+    const double c2 = -2.0 * std::cos (omega);
+    const double alphaTimesA = alpha * a;
+    const double alphaOverA = alpha / a;
+
+    return { 1.0 + alphaTimesA, c2, 1.0 - alphaTimesA, 1.0 + alphaOverA, c2, 1.0 - alphaOverA };
+}
+
+bool BiquadCoefficients::install (const BiquadDesign& design) noexcept
+{
+    if (! std::all_of (design.begin(), design.end(), [] (double v) { return std::isfinite (v); }))
+        return false;
+
+    const double a0 = design[3];
+    const BiquadCoefficients normalised { (float) (design[0] / a0), (float) (design[1] / a0), (float) (design[2] / a0),
+                                          (float) (design[4] / a0), (float) (design[5] / a0) };
+
+    for (const float v : { normalised.b0, normalised.b1, normalised.b2, normalised.a1, normalised.a2 })
+        if (! std::isfinite (v))
+            return false;
+
+    *this = normalised;
+    return true;
+}
+} // namespace corvane

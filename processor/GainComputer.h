@@ -1,0 +1,63 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+/** Pure level and gain arithmetic of the band compressors, free of any framework type so that
+    tests and the engine share one definition.
+*/
+namespace corvane::dynamics
+{
+constexpr float silenceLevelDb = -96.0f;
+constexpr float overloadLevelDb = 120.0f;
+constexpr float kneeWidthDb = 6.0f;
+
+/** The sample rate used for time constants and designs: 44100 when not finite or not above 1. */
+inline double safeRate (double sampleRate) { return std::isfinite (sampleRate) && sampleRate > 1.0 ? sampleRate : 44100.0; }
+
+/** Linear gain of a level in dB; −100 dB and below is silence. */
+inline float decibelsToGain (float db) { return db > -100.0f ? std::pow (10.0f, db * 0.05f) : 0.0f; }
+
+/** The one-pole coefficient of an attack or release time in ms (10 ms when not finite). The time
+    is at least 0.05 ms and at least one sample long.
+*/
+inline float timeCoefficient (float milliseconds, double sampleRate)
+{
+    const double ms = std::isfinite (milliseconds) ? (double) milliseconds : 10.0;
+    const double samples = std::max (1.0, safeRate (sampleRate) * std::max (ms, 0.05) * 0.001);
+    return (float) std::exp (-1.0 / samples);
+}
+
+/** Level in dB of a mean-square envelope: −96 for silence (or NaN), 120 for an infinite one. */
+inline float levelDbFromMeanSquare (float meanSquare)
+{
+    if (std::isnan (meanSquare) || meanSquare <= 0.0f)
+        return silenceLevelDb;
+
+    if (std::isinf (meanSquare))
+        return overloadLevelDb;
+
+    return std::max (silenceLevelDb, 20.0f * std::log10 (std::sqrt (std::max (meanSquare, 1.0e-12f))));
+}
+
+/** Gain reduction in dB (never negative) of a level against a threshold with a 6 dB soft knee. */
+inline float softKneeGainReduction (float levelDb, float thresholdDb, float ratio)
+{
+    const float threshold = std::isfinite (thresholdDb) ? thresholdDb : -24.0f;
+    const float r = std::isfinite (ratio) && ratio >= 1.0f ? std::min (ratio, 20.0f) : 1.0f;
+    const float level = std::isfinite (levelDb) ? levelDb : silenceLevelDb;
+
+    const float halfKnee = kneeWidthDb * 0.5f;
+    const float d = level - threshold;
+    const float slope = 1.0f - 1.0f / r;
+
+    float reduction = 0.0f;
+
+    if (d >= halfKnee)
+        reduction = d * slope;
+    else if (d > -halfKnee)
+        reduction = (d + halfKnee) * (d + halfKnee) * slope / (2.0f * kneeWidthDb);
+
+    return std::isfinite (reduction) ? std::max (0.0f, reduction) : 0.0f;
+}
+} // namespace corvane::dynamics

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace corvane
+{
+/** True when any of the samples is NaN or infinite. Branch-free on the bit pattern (an exponent
+    of all ones), so the compiler vectorises it; the common clean block costs one quick pass.
+*/
+inline bool containsNonFinite (const float* samples, int numSamples) noexcept
+{
+    std::uint32_t found = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        found |= (std::uint32_t) ((bits & 0x7f800000u) == 0x7f800000u);
+    }
+
+    return found != 0;
+}
+
+/** Replaces every NaN or infinite sample by silence. */
+inline void replaceNonFiniteWithSilence (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+
+        if ((bits & 0x7f800000u) == 0x7f800000u)
+            samples[i] = 0.0f;
+    }
+}
+} // namespace corvane
