@@ -3,6 +3,7 @@
 #include "BandEngine.h"
 #include "BandModel.h"
 #include "ParameterLayout.h"
+#include "PresetLibrary.h"
 #include "PresettableProcessor.h"
 #include "ProductInfo.h"
 #include "SpectrumAnalyser.h"
@@ -108,6 +109,9 @@ public:
 
     const ProductInfo& getProductInfo() const noexcept { return productInfo; }
 
+    /** The user preset files; tests point it at a folder of their own with setBaseFolder. */
+    PresetLibrary& getPresetLibrary() noexcept { return presetLibrary; }
+
     //==============================================================================
     // PresettableProcessor
     juce::StringArray getFactoryPresetNames() const override;
@@ -133,6 +137,9 @@ public:
     bool isTransactionOpen() const noexcept { return transactionOpen; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
 
+    /** Bytes the newest recorded undo step holds: the step object and its two packed snapshots. */
+    size_t getNewestHistoryStepSize() const noexcept { return newestHistoryStepSize; }
+
     int addBand (const corvane::BandSettings& settings);
     bool deleteBand (int slot);
     bool editBand (int slot, const corvane::BandSettings& settings);
@@ -146,6 +153,7 @@ private:
     void registerParameterListeners();
     void unregisterParameterListeners();
     bool setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float value, bool onlyIfDifferent);
+    void addFactoryBand (const corvane::BandSettings& settings);
 
     struct ChannelCounts
     {
@@ -188,6 +196,7 @@ private:
     juce::CriticalSection presetInfoLock;
     juce::UndoManager undoManager;
     ProductInfo productInfo;
+    PresetLibrary presetLibrary { productInfo };
 
     juce::String currentPresetName { "Presets" };
     bool currentPresetIsUser = false;
@@ -201,6 +210,7 @@ private:
 
     bool transactionOpen = false;
     juce::ValueTree pendingBeforeState;
+    size_t newestHistoryStepSize = 0;
 
     friend class FullStateUndoAction;
 

@@ -1,32 +1,107 @@
-// Presets, history and band edits. The preset library, factory presets and undo history are built
-// on top of this shell; until then the operations report that nothing happened.
+// Factory and user presets.
 #include "CorvaneAudioProcessor.h"
 
-juce::StringArray CorvaneAudioProcessor::getFactoryPresetNames() const { return {}; }
-juce::StringArray CorvaneAudioProcessor::getUserPresetNames() const { return {}; }
-void CorvaneAudioProcessor::loadFactoryPreset (const juce::String&) {}
-bool CorvaneAudioProcessor::saveUserPreset (const juce::String&) { return false; }
-bool CorvaneAudioProcessor::loadUserPreset (const juce::String&) { return false; }
-bool CorvaneAudioProcessor::deleteUserPreset (const juce::String&) { return false; }
-bool CorvaneAudioProcessor::renameUserPreset (const juce::String&, const juce::String&) { return false; }
-bool CorvaneAudioProcessor::canUndo() const { return undoManager.canUndo(); }
-bool CorvaneAudioProcessor::canRedo() const { return undoManager.canRedo(); }
-void CorvaneAudioProcessor::undo() {}
-void CorvaneAudioProcessor::redo() {}
+#include "FactoryPresets.h"
 
-void CorvaneAudioProcessor::beginTransaction (const juce::String&) {}
-void CorvaneAudioProcessor::commitTransaction() {}
+using namespace corvane;
 
-void CorvaneAudioProcessor::cancelTransaction()
+juce::StringArray CorvaneAudioProcessor::getFactoryPresetNames() const
 {
-    pendingBeforeState = {};
-    transactionOpen = false;
+    juce::StringArray names;
+
+    for (const auto& preset : getFactoryPresets())
+        names.add (preset.name);
+
+    return names;
 }
 
-int CorvaneAudioProcessor::addBand (const corvane::BandSettings&) { return -1; }
-bool CorvaneAudioProcessor::deleteBand (int) { return false; }
-bool CorvaneAudioProcessor::editBand (int, const corvane::BandSettings&) { return false; }
-bool CorvaneAudioProcessor::setBandSettings (int, const corvane::BandSettings&, bool) { return false; }
-void CorvaneAudioProcessor::deactivateAllBands() {}
-bool CorvaneAudioProcessor::setBandParameter (int, int, float) { return false; }
-bool CorvaneAudioProcessor::setParameterNotifyingHost (juce::RangedAudioParameter&, float, bool) { return false; }
+void CorvaneAudioProcessor::addFactoryBand (const BandSettings& settings)
+{
+    int slot = 0;
+
+    while (slot < numBands && isBandActive (slot))
+        ++slot;
+
+    if (slot == numBands)
+        return;
+
+    setBandSettings (slot, settings, false);
+    clearBandMeters (slot);
+}
+
+void CorvaneAudioProcessor::loadFactoryPreset (const juce::String& name)
+{
+    // Held throughout so that no block runs on a half-loaded preset.
+    const juce::ScopedLock audioLock (getCallbackLock());
+
+    beginTransaction ("Factory Preset");
+    suppressModified.store (true);
+    deactivateAllBands();
+
+    const std::pair<const char*, float> globals[] { { ParamIds::power, FactoryGlobals::power },
+                                                   { ParamIds::mix, FactoryGlobals::mix },
+                                                   { ParamIds::output, FactoryGlobals::output } };
+
+    for (const auto& [id, value] : globals)
+        if (auto* parameter = parameters.getParameter (id))
+            setParameterNotifyingHost (*parameter, value, false);
+
+    if (const auto* preset = findFactoryPreset (name))
+        for (const auto& band : preset->bands)
+            addFactoryBand (band.toSettings());
+
+    if (getActiveBandCount() == 0)
+        addFactoryBand (getFallbackFactoryBand().toSettings());
+
+    suppressModified.store (false);
+    setCurrentPreset (name, false, false);
+    resetBandEngines();
+    commitTransaction();
+}
+
+//==============================================================================
+juce::StringArray CorvaneAudioProcessor::getUserPresetNames() const { return presetLibrary.listPresetNames(); }
+
+bool CorvaneAudioProcessor::saveUserPreset (const juce::String& name)
+{
+    const bool written = presetLibrary.writePresetFile (name, captureState());
+
+    if (written)
+        setCurrentPreset (name, true, false);
+
+    return written;
+}
+
+bool CorvaneAudioProcessor::loadUserPreset (const juce::String& name)
+{
+    juce::ValueTree state;
+
+    if (! presetLibrary.readPresetFile (name, state))
+        return false;
+
+    beginTransaction ("Load User Preset");
+    applyState (state, false);
+    setCurrentPreset (name, true, false);
+    commitTransaction();
+    return true;
+}
+
+bool CorvaneAudioProcessor::deleteUserPreset (const juce::String& name)
+{
+    const bool deleted = presetLibrary.deletePresetFile (name);
+
+    if (deleted && getCurrentPresetName() == name)
+        setCurrentPreset ({}, false, false);
+
+    return deleted;
+}
+
+bool CorvaneAudioProcessor::renameUserPreset (const juce::String& oldName, const juce::String& newName)
+{
+    const bool renamed = presetLibrary.renamePresetFile (oldName, newName);
+
+    if (renamed && getCurrentPresetName() == oldName)
+        setCurrentPreset (newName, true, false);
+
+    return renamed;
+}

@@ -1,5 +1,7 @@
 #include "CorvaneAudioProcessor.h"
 
+#include "SafeXml.h"
+
 namespace
 {
 namespace StateProps
@@ -13,6 +15,27 @@ const juce::Identifier windowSizeSet { "uiSavedWindowSizeSet" };
 } // namespace StateProps
 
 constexpr const char* noPresetName = "Presets";
+
+// The header AudioProcessor::copyXmlToBinary writes: magic "VC2!", then the text's length.
+constexpr juce::uint32 stateBlobMagic = 0x21324356;
+constexpr int stateBlobHeaderSize = 8;
+
+/** What AudioProcessor::getXmlFromBinary reads (the shorter of the stored length and the bytes
+    present), except that text holding a document type declaration is refused unparsed.
+*/
+std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= stateBlobHeaderSize || juce::ByteOrder::littleEndianInt (data) != stateBlobMagic)
+        return {};
+
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (storedLength <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + stateBlobHeaderSize;
+    return SafeXml::parse (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - stateBlobHeaderSize, storedLength)));
+}
 } // namespace
 
 juce::ValueTree CorvaneAudioProcessor::captureState() const
@@ -72,7 +95,7 @@ void CorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateBlob (data, sizeInBytes);
 
     if (xml == nullptr)
         return;

@@ -1,0 +1,156 @@
+// Band operations used by the editor and by factory presets. Each writes parameters with host
+// notification and, unless the caller already has one open, wraps itself in a transaction.
+#include "CorvaneAudioProcessor.h"
+
+using namespace corvane;
+
+namespace
+{
+// A normalised difference this small is no change: it is below what a host can store.
+constexpr float sameValueTolerance = 1.0e-7f;
+} // namespace
+
+bool CorvaneAudioProcessor::setParameterNotifyingHost (juce::RangedAudioParameter& parameter,
+                                                        float value,
+                                                        bool onlyIfDifferent)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const float normalised = range.convertTo0to1 (range.snapToLegalValue (value));
+
+    if (onlyIfDifferent && std::abs (normalised - parameter.getValue()) <= sameValueTolerance)
+        return false;
+
+    parameter.setValueNotifyingHost (normalised);
+    return true;
+}
+
+bool CorvaneAudioProcessor::setBandParameter (int slot, int field, float value)
+{
+    auto* parameter = getBandParameter (slot, field);
+    return parameter != nullptr && setParameterNotifyingHost (*parameter, value, true);
+}
+
+bool CorvaneAudioProcessor::setBandSettings (int slot, const BandSettings& settings, bool markModified)
+{
+    if (! juce::isPositiveAndBelow (slot, numBands))
+        return false;
+
+    const auto s = sanitise (settings);
+    const std::array<float, numBandFields> values { s.active ? 1.0f : 0.0f, (float) s.source,  (float) s.detect,
+                                                    s.frequency,            s.width,           s.threshold,
+                                                    s.ratio,                s.attack,          s.release,
+                                                    s.makeup };
+    bool changed = false;
+
+    // Every field is written, also after one has changed.
+    for (int field = 0; field < numBandFields; ++field)
+        changed = setBandParameter (slot, field, values[(size_t) field]) || changed;
+
+    if (changed && markModified && ! suppressModified.load())
+        presetModified.store (true);
+
+    return changed;
+}
+
+void CorvaneAudioProcessor::deactivateAllBands()
+{
+    for (int slot = 0; slot < numBands; ++slot)
+    {
+        setBandParameter (slot, activeField, 0.0f);
+        clearBandMeters (slot);
+    }
+}
+
+int CorvaneAudioProcessor::addBand (const BandSettings& settings)
+{
+    int slot = 0;
+
+    while (slot < numBands && isBandActive (slot))
+        ++slot;
+
+    if (slot == numBands)
+        return -1;
+
+    const bool opened = ! transactionOpen;
+
+    if (opened)
+        beginTransaction ("Add Band");
+
+    for (int field = 0; field < numBandFields; ++field)
+        beginBandGesture (slot, field);
+
+    auto copy = settings;
+    copy.active = true;
+    const bool changed = setBandSettings (slot, copy, true);
+
+    if (changed)
+        clearBandMeters (slot);
+
+    for (int field = 0; field < numBandFields; ++field)
+        endBandGesture (slot, field);
+
+    if (opened)
+    {
+        if (changed)
+            commitTransaction();
+        else
+            cancelTransaction();
+    }
+
+    return changed ? slot : -1;
+}
+
+bool CorvaneAudioProcessor::deleteBand (int slot)
+{
+    if (! isBandActive (slot))
+        return false;
+
+    const bool opened = ! transactionOpen;
+
+    if (opened)
+        beginTransaction ("Delete Band");
+
+    beginBandGesture (slot, activeField);
+    bool changed = false;
+
+    if (isBandActive (slot))
+    {
+        changed = setBandParameter (slot, activeField, 0.0f);
+        clearBandMeters (slot);
+
+        if (changed && ! suppressModified.load())
+            presetModified.store (true);
+    }
+
+    endBandGesture (slot, activeField);
+
+    if (opened)
+    {
+        if (changed)
+            commitTransaction();
+        else
+            cancelTransaction();
+    }
+
+    return changed;
+}
+
+bool CorvaneAudioProcessor::editBand (int slot, const BandSettings& settings)
+{
+    const bool opened = ! transactionOpen;
+
+    if (opened)
+        beginTransaction ("Edit Band");
+
+    const bool changed = setBandSettings (slot, settings, true);
+
+    if (opened)
+    {
+        if (changed)
+            commitTransaction();
+        else
+            cancelTransaction();
+    }
+
+    return changed;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ProductInfo.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** The user presets on disk: one XML file per preset in a per-user, per-version folder.
+
+    Names reach files the way they do on a case-insensitive file system, also where the file system
+    is case-sensitive: the extension ".xml" matches in any case, and a name finds its file ignoring
+    case. When several files differ only in case (possible only on a case-sensitive system), the
+    one whose name matches exactly wins; otherwise the first in plain (case-sensitive) order of
+    file names. Saving over such a name writes to the file it finds, so no second file appears.
+*/
+class PresetLibrary
+{
+public:
+    explicit PresetLibrary (const ProductInfo& info);
+
+    /** The folder below which the maker, product and version folders live. An invalid File, the
+        default, means the current user's application-data folder.
+    */
+    void setBaseFolder (const juce::File& folder) { baseFolder = folder; }
+
+    /** maker / product / "version_" + version under the base; an empty File when the base is unknown. */
+    static juce::File getVersionFolder (const ProductInfo& info, const juce::File& baseFolder);
+
+    juce::File getVersionFolder() const { return getVersionFolder (productInfo, baseFolder); }
+    juce::File getPresetsFolder() const;
+
+    /** presets folder / sanitised name + ".xml": where a new preset of that name is written. */
+    juce::File getPresetFile (const juce::String& name) const;
+
+    /** The existing file a name refers to (see the class comment), or an invalid File. */
+    juce::File findPresetFile (const juce::String& name) const;
+
+    /** Trims, keeps only letters, digits, blank, '_' and '-', and gives "Preset" for nothing left. */
+    static juce::String sanitisePresetName (const juce::String& name);
+
+    /** The file names without extension, sorted ignoring case; a missing folder gives an empty list. */
+    juce::StringArray listPresetNames() const;
+
+    /** Leaves treeOut alone and returns false when the file is missing, unreadable or not XML. */
+    bool readPresetFile (const juce::String& name, juce::ValueTree& treeOut) const;
+
+    /** Writes through a temporary file that then replaces the target, so a failed write leaves any
+        existing preset whole.
+    */
+    bool writePresetFile (const juce::String& name, const juce::ValueTree& tree) const;
+
+    bool deletePresetFile (const juce::String& name) const;
+
+    /** Fails when the old file is missing, the new name is blank or its file already exists. */
+    bool renamePresetFile (const juce::String& oldName, const juce::String& newName) const;
+
+private:
+    juce::Array<juce::File> findPresetFiles() const;
+
+    ProductInfo productInfo;
+    juce::File baseFolder;
+};

@@ -1,0 +1,108 @@
+#include "SettingsFile.h"
+
+#include "PresetLibrary.h"
+#include "SafeXml.h"
+
+SettingsFile::~SettingsFile() = default;
+
+void SettingsFile::initialise (const ProductInfo& info)
+{
+    productInfo = info;
+
+    options = {};
+    options.applicationName = info.productName;
+    options.filenameSuffix = ".settings";
+    options.folderName = info.makerFolderName + "/" + info.productName + "/" + info.getVersionFolderName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+
+    userSettings.reset();
+    initialised = true;
+}
+
+juce::File SettingsFile::getFile() const
+{
+    if (! initialised)
+        return {};
+
+    // Built from the same version folder as the presets: on Linux JUCE's own default location for
+    // these options would be directly below the home folder instead.
+    const auto versionFolder = PresetLibrary::getVersionFolder (productInfo, baseFolder);
+    return versionFolder == juce::File() ? juce::File()
+                                         : versionFolder.getChildFile (productInfo.productName + options.filenameSuffix);
+}
+
+juce::PropertiesFile* SettingsFile::getUserSettings()
+{
+    if (! initialised)
+        return nullptr;
+
+    if (userSettings == nullptr)
+    {
+        const auto file = getFile();
+
+        // A file holding a document type declaration never reaches the parser: it reads as empty,
+        // and is left untouched on disk, since nothing in it could be kept anyway.
+        const bool unsafe = file.existsAsFile() && SafeXml::hasDocumentTypeDeclaration (file.loadFileAsString());
+        userSettings = std::make_unique<juce::PropertiesFile> (unsafe ? juce::File() : file, options);
+    }
+
+    return userSettings.get();
+}
+
+bool SettingsFile::isGuiScaleAutoSaveEnabled()
+{
+    auto* settings = getUserSettings();
+    return settings != nullptr && settings->getBoolValue (autoSaveKey, false);
+}
+
+bool SettingsFile::setGuiScaleAutoSaveEnabled (bool enabled)
+{
+    auto* settings = getUserSettings();
+
+    if (settings == nullptr)
+        return false;
+
+    settings->setValue (autoSaveKey, enabled);
+    settings->saveIfNeeded();
+    return true;
+}
+
+juce::String SettingsFile::getDefaultGuiScalePreset (const juce::String& fallback)
+{
+    const auto normalisedFallback = normaliseGuiScalePreset (fallback);
+    auto* settings = getUserSettings();
+
+    if (settings == nullptr)
+        return normalisedFallback;
+
+    return normaliseGuiScalePreset (settings->getValue (defaultScaleKey, normalisedFallback));
+}
+
+bool SettingsFile::setDefaultGuiScalePreset (const juce::String& value)
+{
+    auto* settings = getUserSettings();
+
+    if (settings == nullptr)
+        return false;
+
+    settings->setValue (defaultScaleKey, normaliseGuiScalePreset (value));
+    settings->saveIfNeeded();
+    return true;
+}
+
+juce::String SettingsFile::normaliseGuiScalePreset (const juce::String& value)
+{
+    const auto text = value.trim().toLowerCase();
+
+    for (const auto* accepted : { "50", "75", "100", "125", "150" })
+        if (text == accepted)
+            return text;
+
+    return "100";
+}
