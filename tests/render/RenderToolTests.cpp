@@ -236,7 +236,9 @@ TEST_F (RenderTool, MonoStaysMono)
 //==============================================================================
 // A sine whose band-filtered mean square is -10 dB (amplitude sqrt (0.2) on both channels),
 // threshold -20 dB, ratio 4: d = 10 dB above the knee, so the band settles at 10 * 0.75 = 7.5 dB of
-// reduction and the bell, centred on the sine, takes 7.5 dB off it.
+// reduction and the bell, centred on the sine, takes 7.5 dB off it. Attack and release are equal:
+// the squared sine swings between 0 and twice its mean, and with a faster attack than release the
+// envelope settles above the mean (by about 1.9 dB for 20 ms against 150 ms), not on it.
 TEST_F (RenderTool, SineThroughItsBandLosesThePredictedGainReduction)
 {
     const double sampleRate = 48000.0;
@@ -244,13 +246,13 @@ TEST_F (RenderTool, SineThroughItsBandLosesThePredictedGainReduction)
     const auto path = write ("sine.wav", input);
 
     const auto result = runTool ({ "--quiet", "--json", "--set", "band1_frequency=1000", "--set", "band1_threshold=-20", "--set",
-                                   "band1_ratio=4", "--set", "band1_makeup=0", path, file ("out.wav").getFullPathName() });
+                                   "band1_ratio=4", "--set", "band1_makeup=0", "--set", "band1_attack=50", "--set", "band1_release=50", path, file ("out.wav").getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.output;
     const auto output = readAudio (file ("out.wav"));
     ASSERT_EQ (output.numSamples(), input.numSamples());
 
-    // The last half second, long after the 20 ms attack has settled. The envelope ripples at twice
-    // the sine's frequency; through a 20 ms attack that moves the level by a few hundredths of a dB.
+    // The last half second, long after the 50 ms attack has settled. The envelope ripples at twice
+    // the sine's frequency; through a 50 ms time constant that moves the level by under 0.01 dB.
     const int start = input.numSamples() - (int) (0.5 * sampleRate);
     const double change = rmsDb (output, start, output.numSamples()) - rmsDb (input, start, input.numSamples());
     EXPECT_NEAR (change, -7.5, 0.1);
@@ -302,9 +304,11 @@ class ShiftedChunks : public RenderTool, public ::testing::WithParamInterface<in
 };
 
 // Other block sizes move the chunk boundaries, so each gain step lands up to 7 samples earlier or
-// later (and with single samples every sample is its own chunk). On these bursts the band's gain
-// moves by at most about 0.3 dB per chunk while it attacks, i.e. by 3.5 % of the 0.7 peak; the
-// outputs may differ by that much at the steps and must agree closely elsewhere.
+// later (and with single samples every sample is its own chunk). The gain moves fastest when a burst
+// starts: the mean square jumps to about 31 times the envelope where the knee begins, and through the
+// 20 ms (882-sample) attack the level then rises by up to 4.34 * 30 / 882 = 0.15 dB per sample, 1.2 dB
+// per chunk, which a 2.5:1 ratio turns into at most 0.72 dB of gain, 8.6 % of the 0.7 peak. The
+// outputs may differ by that much at the onsets and must agree closely elsewhere.
 TEST_P (ShiftedChunks, StayWithinOneChunkOfGainChange)
 {
     const auto path = write ("bursts.wav", bursts (2, 1.5));
@@ -312,7 +316,7 @@ TEST_P (ShiftedChunks, StayWithinOneChunkOfGainChange)
     const auto output = render (path, "out.wav", { "--block", juce::String (GetParam()) });
 
     ASSERT_EQ (output.numSamples(), reference.numSamples());
-    EXPECT_LT (maxDifference (output, reference), 0.7 * 0.035);
+    EXPECT_LT (maxDifference (output, reference), 0.7 * 0.086);
 
     Audio difference = output;
 

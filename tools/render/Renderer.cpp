@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include "CorvaneAudioProcessor.h"
+#include "SafeXml.h"
 
 #include <cmath>
 
@@ -209,15 +210,11 @@ juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOption
         if (! file.existsAsFile())
             return juce::Result::fail (quoted (file) + ": preset file not found");
 
-        juce::XmlDocument document (file);
-        document.setEmptyTextElementsIgnored (true);
-        const auto xml = document.getDocumentElement();
+        // The same parser the preset library reads with, which refuses documents with a DTD.
+        const auto xml = SafeXml::parse (file);
 
         if (xml == nullptr)
-            return juce::Result::fail (quoted (file) + ": not a preset file (" + (document.getLastParseError().isNotEmpty()
-                                                                                    ? document.getLastParseError()
-                                                                                    : juce::String ("cannot be read"))
-                                       + ")");
+            return juce::Result::fail (quoted (file) + ": not a preset file (not well-formed XML)");
 
         // The plug-in would apply any XML; a renderer fed the wrong file should say so instead.
         if (! xml->hasTagName ("PARAMETERS"))
@@ -238,11 +235,14 @@ juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOption
         if (! file.loadFileAsData (blob))
             return juce::Result::fail (quoted (file) + ": state file cannot be read");
 
-        // setStateInformation ignores a bad blob silently, as a host expects; here it is an error.
-        if (juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()) == nullptr)
-            return juce::Result::fail (quoted (file) + ": not a Corvane state blob");
-
+        // setStateInformation ignores a blob it cannot read, as a host expects; here that is an error.
+        // A blob it accepts always sets the preset name, so a name no blob carries tells the two apart.
+        const juce::String notRestored ("\x01corvane-render: state not restored");
+        processor.setCurrentPreset (notRestored, false, false);
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        if (processor.getCurrentPresetName() == notRestored)
+            return juce::Result::fail (quoted (file) + ": not a Corvane state blob");
     }
 
     for (const auto& override : options.overrides)
