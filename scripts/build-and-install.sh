@@ -9,7 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build_dir="$repo_root/build"
 configure_build "$build_dir" Release
-cmake --build "$build_dir" -j "$jobs" --target Corvane_VST3 Corvane_LV2 Corvane_Standalone
+cmake --build "$build_dir" -j "$jobs" --target Corvane_VST3 Corvane_LV2 Corvane_Standalone corvane-render
 
 artefacts="$build_dir/Corvane_artefacts/Release"
 vst3_dir="$HOME/.vst3"
@@ -21,10 +21,12 @@ rm -rf "$vst3_dir/Corvane.vst3" "$lv2_dir/Corvane.lv2"
 cp -R "$artefacts/VST3/Corvane.vst3" "$vst3_dir/"
 cp -R "$artefacts/LV2/Corvane.lv2" "$lv2_dir/"
 install -m 755 "$artefacts/Standalone/Corvane" "$bin_dir/Corvane"
+install -m 755 "$build_dir/tools/corvane-render" "$bin_dir/corvane-render"
 
 echo "VST3 plug-in:   $vst3_dir/Corvane.vst3"
 echo "LV2 plug-in:    $lv2_dir/Corvane.lv2"
 echo "Standalone app: $bin_dir/Corvane"
+echo "Renderer:       $bin_dir/corvane-render"
 
 if [ -n "${DISPLAY:-}" ]; then
     echo "Starting the Standalone app..."
@@ -32,3 +34,12 @@ if [ -n "${DISPLAY:-}" ]; then
 else
     echo "No display: not starting the Standalone app."
 fi
+
+# A first render: a generated vocal-like demo through the factory preset "Vocal Smooth".
+demo_dir="$build_dir/demo"
+mkdir -p "$demo_dir"
+"$bin_dir/corvane-render" --quiet --force --generate-demo "$demo_dir/demo-vocal.wav" --seconds 8
+echo
+echo "Rendering $demo_dir/demo-vocal.wav through \"Vocal Smooth\":"
+"$bin_dir/corvane-render" --quiet --force --preset "Vocal Smooth" --report \
+    "$demo_dir/demo-vocal.wav" "$demo_dir/demo-vocal-smooth.wav"

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "RenderOptions.h"
+#include "RenderReport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+
+class CorvaneAudioProcessor;
+
+namespace corvane::render
+{
+/** Applies the settings options to a processor in the order --preset, --preset-file, --state, --set.
+    The message names what was wrong and with which file or identifier.
+*/
+juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOptions& options);
+
+struct RenderJob
+{
+    juce::File input;
+    juce::File output;
+};
+
+/** Renders one file through its own processor, the way a host drives an insert: bus layout from the
+    file, the state blob restored, prepareToPlay, then blocks of the chosen size. The output is written
+    to a temporary file beside it and moved into place only when everything succeeded, so a failure
+    leaves no output behind.
+*/
+class Renderer
+{
+public:
+    /** stateBlob: the processor state every job starts from (what getStateInformation wrote). */
+    Renderer (const RenderOptions& options, const juce::MemoryBlock& stateBlob);
+
+    /** Returns an empty string on success, else a one-line message naming the file. samplesDone
+        grows as the input is consumed; report is filled when the options ask for one.
+    */
+    juce::String render (const RenderJob& job, std::atomic<std::int64_t>& samplesDone, FileReport& report) const;
+
+private:
+    const RenderOptions& options;
+    const juce::MemoryBlock& state;
+};
+
+/** Writes a synthetic vocal-like stereo test signal (44.1 kHz, 24-bit, format from the name). */
+juce::String writeDemoSignal (const juce::File& file, double seconds, bool force);
+} // namespace corvane::render
