@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
     #include <emmintrin.h>
@@ -60,9 +61,9 @@ inline Float4 laneWise (Float4 a, Float4 b, Operation operation) noexcept
     return r;
 }
 
-inline Float4 operator+ (Float4 a, Float4 b) noexcept { return laneWise (a, b, [] (float x, float y) { return x + y; }); }
-inline Float4 operator- (Float4 a, Float4 b) noexcept { return laneWise (a, b, [] (float x, float y) { return x - y; }); }
-inline Float4 operator* (Float4 a, Float4 b) noexcept { return laneWise (a, b, [] (float x, float y) { return x * y; }); }
+inline Float4 operator+ (Float4 a, Float4 b) noexcept { return laneWise (a, b, std::plus<float>()); }
+inline Float4 operator- (Float4 a, Float4 b) noexcept { return laneWise (a, b, std::minus<float>()); }
+inline Float4 operator* (Float4 a, Float4 b) noexcept { return laneWise (a, b, std::multiplies<float>()); }
 
 inline void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
 {
@@ -183,6 +184,22 @@ void radix4Pass (Pointers io, const float* twiddles, int m, int s) noexcept
     }
 }
 
+/** The last radix-4 pass (one sub-transform of length 4 per column): its twiddles are all 1. */
+void lastRadix4Pass (Pointers io, int s) noexcept
+{
+    for (int q = 0; q < s; q += 4)
+    {
+        const auto a = load (io.xr + q, io.xi + q), b = load (io.xr + q + s, io.xi + q + s);
+        const auto c = load (io.xr + q + 2 * s, io.xi + q + 2 * s), d = load (io.xr + q + 3 * s, io.xi + q + 3 * s);
+        const auto aPlusC = a + c, aMinusC = a - c;
+        const auto bPlusD = b + d, bMinusD = b - d;
+        store (io.yr + q, io.yi + q, aPlusC + bPlusD);
+        store (io.yr + q + s, io.yi + q + s, minusITimes (aMinusC, bMinusD));
+        store (io.yr + q + 2 * s, io.yi + q + 2 * s, aPlusC - bPlusD);
+        store (io.yr + q + 3 * s, io.yi + q + 3 * s, plusITimes (aMinusC, bMinusD));
+    }
+}
+
 /** The last pass of an odd order: two-point transforms without twiddles. */
 void radix2Pass (Pointers io, int s) noexcept
 {
@@ -249,6 +266,8 @@ void PackedRealFft::perform() noexcept
             radix2Pass (io, stage.stride);
         else if (stage.stride == 1)
             firstRadix4Pass (io, twiddles, stage.subLength);
+        else if (stage.subLength == 1)
+            lastRadix4Pass (io, stage.stride);
         else
             radix4Pass (io, twiddles, stage.subLength, stage.stride);
 

@@ -39,7 +39,8 @@ void SpectrumAnalyser::setSampleRate (double newSampleRate) noexcept
 
     for (int i = 0; i < numPoints; ++i)
     {
-        const float position = juce::jlimit (0.0f, (float) topBin, pointFrequency (i) / nyquist * (float) (fftSize / 2));
+        const float position =
+            juce::jlimit (0.0f, (float) topBin, pointFrequency (i) / nyquist * (float) (fftSize / 2));
         const int bin = juce::jlimit (0, topBin, (int) std::floor (position));
         pointBins[(size_t) i] = bin;
         pointFractions[(size_t) i] = position - (float) bin;
@@ -138,7 +139,11 @@ void SpectrumAnalyser::updateCurve (Curve& curve, int point, float magnitude) no
     constexpr float inverseSize = 1.0f / (float) fftSize;
     magnitude *= inverseSize;
 
-    const float level = magnitude > 0.0f ? juce::jlimit (floorDb, ceilingDb, 20.0f * std::log10 (magnitude)) : floorDb;
+    // 20 · log10 (v) as 20 · log10 (2) · log2 (v): the same level to float precision, and log2 is
+    // the cheaper of the two in common maths libraries.
+    constexpr float decibelsPerOctave = 6.0205999f;
+    const float level =
+        magnitude > 0.0f ? juce::jlimit (floorDb, ceilingDb, decibelsPerOctave * std::log2 (magnitude)) : floorDb;
 
     auto& value = curve[(size_t) point];
     const float old = value.load (std::memory_order_relaxed);

@@ -129,8 +129,10 @@ TEST_P (PackedRealFftMatchesFramework, BothSignalsGiveTheFrameworksMagnitudes)
         for (int bin = 0; bin <= size / 2; ++bin)
         {
             const auto m = fft.getMagnitudes (bin);
-            ASSERT_NEAR (m.first, expectedFirst[(size_t) bin], tolerance) << "first signal, bin " << bin << ", run " << run;
-            ASSERT_NEAR (m.second, expectedSecond[(size_t) bin], tolerance) << "second signal, bin " << bin << ", run " << run;
+            ASSERT_NEAR (m.first, expectedFirst[(size_t) bin], tolerance)
+                << "first signal, bin " << bin << ", run " << run;
+            ASSERT_NEAR (m.second, expectedSecond[(size_t) bin], tolerance)
+                << "second signal, bin " << bin << ", run " << run;
         }
     }
 }

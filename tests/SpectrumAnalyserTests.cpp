@@ -167,7 +167,8 @@ private:
             const double position = juce::jlimit (0.0, 2047.0, SpectrumAnalyser::pointFrequency (i) / nyquist * 2048.0);
             const int bin = (int) position;
             const int next = std::min (bin + 1, 2047);
-            const double v = ((work[(size_t) next] - work[(size_t) bin]) * (position - bin) + work[(size_t) bin]) / size;
+            const double low = work[(size_t) bin], high = work[(size_t) next];
+            const double v = ((high - low) * (position - bin) + low) / size;
             const double level = v > 0.0 ? juce::jlimit (-90.0, 6.0, 20.0 * std::log10 (v)) : -90.0;
             auto& old = curve[(size_t) i];
             old = (float) (old + (level - old) * (level > old ? 0.34 : 0.12));
