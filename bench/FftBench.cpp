@@ -1,6 +1,9 @@
 // What the spectrum analysis could save: the framework's FFT (its portable fallback engine on Linux)
 // run as two real 4096-point transforms, as the analyser does, against one complex transform of the
-// two signals packed as real and imaginary parts, from which both magnitude spectra follow.
+// two signals packed as real and imaginary parts, from which both magnitude spectra follow; and the
+// same packing in our own transform, which the analyser uses.
+
+#include "PackedRealFft.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -73,7 +76,48 @@ void FftOnePackedComplexTransform (benchmark::State& state)
         benchmark::DoNotOptimize (magB.data());
     }
 }
+/** Our packed transform with the magnitudes of every bin up to size / 2 of both signals. */
+void FftPackedRealFft (benchmark::State& state)
+{
+    corvane::PackedRealFft fft (order);
+    const auto a = makeFrame (1), b = makeFrame (2);
+    std::vector<float> magA ((size_t) size / 2 + 1), magB ((size_t) size / 2 + 1);
+
+    for (auto _ : state)
+    {
+        std::copy (a.begin(), a.end(), fft.getFirstSignal());
+        std::copy (b.begin(), b.end(), fft.getSecondSignal());
+        fft.perform();
+
+        for (int k = 0; k <= size / 2; ++k)
+        {
+            const auto m = fft.getMagnitudes (k);
+            magA[(size_t) k] = m.first;
+            magB[(size_t) k] = m.second;
+        }
+
+        benchmark::DoNotOptimize (magA.data());
+        benchmark::DoNotOptimize (magB.data());
+    }
+}
+
+/** The transform alone, without copying in or reading magnitudes. */
+void FftPackedRealFftTransformOnly (benchmark::State& state)
+{
+    corvane::PackedRealFft fft (order);
+    const auto a = makeFrame (1), b = makeFrame (2);
+    std::copy (a.begin(), a.end(), fft.getFirstSignal());
+    std::copy (b.begin(), b.end(), fft.getSecondSignal());
+
+    for (auto _ : state)
+    {
+        fft.perform();
+        benchmark::ClobberMemory();
+    }
+}
 } // namespace
 
 BENCHMARK (FftTwoRealTransforms)->Unit (benchmark::kMicrosecond);
 BENCHMARK (FftOnePackedComplexTransform)->Unit (benchmark::kMicrosecond);
+BENCHMARK (FftPackedRealFft)->Unit (benchmark::kMicrosecond);
+BENCHMARK (FftPackedRealFftTransformOnly)->Unit (benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 #include "SpectrumAnalyser.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane
@@ -20,12 +21,30 @@ SpectrumAnalyser::SpectrumAnalyser()
     for (auto& w : window)
         w *= scale;
 
+    setSampleRate (sampleRate);
     clear();
 }
 
 float SpectrumAnalyser::pointFrequency (int point) noexcept
 {
     return 20.0f * std::pow (1000.0f, (float) point / (float) (numPoints - 1));
+}
+
+void SpectrumAnalyser::setSampleRate (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+
+    const float nyquist = std::max (0.5f * (float) sampleRate, 1.0f);
+    constexpr int topBin = fftSize / 2 - 1;
+
+    for (int i = 0; i < numPoints; ++i)
+    {
+        const float position =
+            juce::jlimit (0.0f, (float) topBin, pointFrequency (i) / nyquist * (float) (fftSize / 2));
+        const int bin = juce::jlimit (0, topBin, (int) std::floor (position));
+        pointBins[(size_t) i] = bin;
+        pointFractions[(size_t) i] = position - (float) bin;
+    }
 }
 
 void SpectrumAnalyser::clear() noexcept
@@ -35,8 +54,6 @@ void SpectrumAnalyser::clear() noexcept
     hopCounter = 0;
     inputFifo.fill (0.0f);
     outputFifo.fill (0.0f);
-    inputWork.fill (0.0f);
-    outputWork.fill (0.0f);
 
     for (auto* curve : { &inputSpectrum, &outputSpectrum })
         for (auto& point : *curve)
@@ -45,21 +62,36 @@ void SpectrumAnalyser::clear() noexcept
 
 void SpectrumAnalyser::push (const float* input, const float* output, int numSamples) noexcept
 {
-    for (int j = 0; j < numSamples; ++j)
+    // Runs of samples that end at the FIFO's wrap, at the sample that fills it, or at the sample
+    // that completes a hop; only the end of a run can trigger an analysis.
+    while (numSamples > 0)
     {
-        inputFifo[(size_t) writeIndex] = input[j];
-        outputFifo[(size_t) writeIndex] = output[j];
-        writeIndex = (writeIndex + 1) & (fftSize - 1);
+        const int untilEvent = fillCount < fftSize ? fftSize - fillCount : hopSize - hopCounter;
+        const int run = std::min ({ numSamples, fftSize - writeIndex, untilEvent });
+
+        std::copy (input, input + run, inputFifo.begin() + writeIndex);
+        std::copy (output, output + run, outputFifo.begin() + writeIndex);
+        writeIndex = (writeIndex + run) & (fftSize - 1);
+        input += run;
+        output += run;
+        numSamples -= run;
 
         if (fillCount < fftSize)
         {
-            ++fillCount;
+            fillCount += run;
 
             if (fillCount < fftSize)
                 continue;
+
+            // The sample that fills the FIFOs is the first of the hop.
+            ++hopCounter;
+        }
+        else
+        {
+            hopCounter += run;
         }
 
-        if (++hopCounter >= hopSize)
+        if (hopCounter >= hopSize)
         {
             hopCounter = 0;
             analyse();
@@ -69,44 +101,53 @@ void SpectrumAnalyser::push (const float* input, const float* output, int numSam
 
 void SpectrumAnalyser::analyse() noexcept
 {
-    transformInto (inputFifo, inputWork, inputSpectrum);
-    transformInto (outputFifo, outputWork, outputSpectrum);
-}
+    // Oldest sample first: the FIFOs' next write position holds the oldest one.
+    const int oldest = writeIndex;
+    const int tail = fftSize - oldest;
+    auto* first = fft.getFirstSignal();
+    auto* second = fft.getSecondSignal();
+    const auto* w = window.data();
 
-void SpectrumAnalyser::transformInto (const std::array<float, fftSize>& fifo, std::array<float, fftSize * 2>& work,
-                                      Curve& curve) noexcept
-{
-    // Oldest sample first: the FIFO's next write position holds the oldest one.
-    const auto oldest = (size_t) writeIndex;
-    const auto tail = (size_t) fftSize - oldest;
-    std::copy (fifo.begin() + (std::ptrdiff_t) oldest, fifo.end(), work.begin());
-    std::copy (fifo.begin(), fifo.begin() + (std::ptrdiff_t) oldest, work.begin() + (std::ptrdiff_t) tail);
-    std::fill (work.begin() + fftSize, work.end(), 0.0f);
+    for (int k = 0; k < tail; ++k)
+    {
+        first[k] = inputFifo[(size_t) (oldest + k)] * w[k];
+        second[k] = outputFifo[(size_t) (oldest + k)] * w[k];
+    }
 
-    for (size_t k = 0; k < (size_t) fftSize; ++k)
-        work[k] *= window[k];
+    for (int k = 0; k < oldest; ++k)
+    {
+        first[tail + k] = inputFifo[(size_t) k] * w[tail + k];
+        second[tail + k] = outputFifo[(size_t) k] * w[tail + k];
+    }
 
-    // Only bins up to 2047 are read, so the negative frequencies need not be computed.
-    fft.performFrequencyOnlyForwardTransform (work.data(), true);
-
-    const float nyquist = std::max (0.5f * (float) sampleRate, 1.0f);
-    constexpr int topBin = fftSize / 2 - 1;
-    constexpr float inverseSize = 1.0f / (float) fftSize;
+    fft.perform();
 
     for (int i = 0; i < numPoints; ++i)
     {
-        const float position = juce::jlimit (0.0f, (float) topBin, pointFrequency (i) / nyquist * (float) (fftSize / 2));
-        const int bin = juce::jlimit (0, topBin, (int) std::floor (position));
-        const int nextBin = std::min (bin + 1, topBin);
-        const float low = work[(size_t) bin];
-        const float magnitude = ((work[(size_t) nextBin] - low) * (position - (float) bin) + low) * inverseSize;
+        const auto bin = pointBins[(size_t) i];
+        const auto low = fft.getMagnitudes (bin);
+        const auto high = fft.getMagnitudes (std::min (bin + 1, fftSize / 2 - 1));
+        const float fraction = pointFractions[(size_t) i];
 
-        const float level = magnitude > 0.0f ? juce::jlimit (floorDb, ceilingDb, 20.0f * std::log10 (magnitude)) : floorDb;
-
-        auto& point = curve[(size_t) i];
-        const float old = point.load (std::memory_order_relaxed);
-        const float coefficient = level > old ? riseCoefficient : fallCoefficient;
-        point.exchange (old + (level - old) * coefficient);
+        updateCurve (inputSpectrum, i, (high.first - low.first) * fraction + low.first);
+        updateCurve (outputSpectrum, i, (high.second - low.second) * fraction + low.second);
     }
+}
+
+void SpectrumAnalyser::updateCurve (Curve& curve, int point, float magnitude) noexcept
+{
+    constexpr float inverseSize = 1.0f / (float) fftSize;
+    magnitude *= inverseSize;
+
+    // 20 · log10 (v) as 20 · log10 (2) · log2 (v): the same level to float precision, and log2 is
+    // the cheaper of the two in common maths libraries.
+    constexpr float decibelsPerOctave = 6.0205999f;
+    const float level =
+        magnitude > 0.0f ? juce::jlimit (floorDb, ceilingDb, decibelsPerOctave * std::log2 (magnitude)) : floorDb;
+
+    auto& value = curve[(size_t) point];
+    const float old = value.load (std::memory_order_relaxed);
+    const float coefficient = level > old ? riseCoefficient : fallCoefficient;
+    value.exchange (old + (level - old) * coefficient);
 }
 } // namespace corvane

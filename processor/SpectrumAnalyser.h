@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "PackedRealFft.h"
+
+#include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
@@ -30,7 +32,8 @@ public:
     */
     void clear() noexcept;
 
-    void setSampleRate (double newSampleRate) noexcept { sampleRate = newSampleRate; }
+    /** Also works out which two bins each display point reads, and how far between them it lies. */
+    void setSampleRate (double newSampleRate) noexcept;
 
     /** One mono input and output sample per output sample of the processor. */
     void push (const float* input, const float* output, int numSamples) noexcept;
@@ -50,12 +53,15 @@ private:
     }
 
     void analyse() noexcept;
-    void transformInto (const std::array<float, fftSize>& fifo, std::array<float, fftSize * 2>& work, Curve& curve) noexcept;
+    void updateCurve (Curve& curve, int point, float magnitude) noexcept;
 
-    juce::dsp::FFT fft { fftOrder };
+    // Both frames go through one packed transform: the input as the first signal, the output as
+    // the second.
+    PackedRealFft fft { fftOrder };
     std::array<float, fftSize> window {};
     std::array<float, fftSize> inputFifo {}, outputFifo {};
-    std::array<float, fftSize * 2> inputWork {}, outputWork {};
+    std::array<int, numPoints> pointBins {};
+    std::array<float, numPoints> pointFractions {};
     int writeIndex = 0;
     int fillCount = 0;
     int hopCounter = 0;

@@ -1,6 +1,8 @@
 #include "EngineTestRig.h"
 #include "SpectrumAnalyser.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 using namespace corvane;
 
 namespace
@@ -124,3 +126,124 @@ TEST (SpectrumFeed, PrepareClearsTheCurvesToTheFloor)
     EXPECT_EQ (rig.processor->getInputSpectrumDb (point1007Hz), -90.0f);
     EXPECT_EQ (rig.processor->getOutputSpectrumDb (point1007Hz), -90.0f);
 }
+
+namespace
+{
+/** The analyser's curves worked out with the framework's window and frequency-only transform:
+    oldest sample first, normalised Hann window, bins interpolated at each point's position,
+    scaled by 2^-12, clamped to −90…6 dB, and the 0.34 / 0.12 ballistics.
+*/
+class ReferenceCurves
+{
+public:
+    explicit ReferenceCurves (double rate) : sampleRate (rate)
+    {
+        input.fill (SpectrumAnalyser::floorDb);
+        output.fill (SpectrumAnalyser::floorDb);
+    }
+
+    /** Analyses the last 4096 samples of both streams. */
+    void analyse (const std::vector<float>& inputStream, const std::vector<float>& outputStream, size_t end)
+    {
+        update (input, inputStream, end);
+        update (output, outputStream, end);
+    }
+
+    std::array<float, SpectrumAnalyser::numPoints> input {}, output {};
+
+private:
+    void update (std::array<float, SpectrumAnalyser::numPoints>& curve, const std::vector<float>& stream, size_t end)
+    {
+        constexpr int size = SpectrumAnalyser::fftSize;
+        std::vector<float> work ((size_t) size * 2, 0.0f);
+        std::copy (stream.begin() + (std::ptrdiff_t) (end - size), stream.begin() + (std::ptrdiff_t) end, work.begin());
+        window.multiplyWithWindowingTable (work.data(), (size_t) size);
+        fft.performFrequencyOnlyForwardTransform (work.data(), true);
+
+        const double nyquist = std::max (0.5 * sampleRate, 1.0);
+
+        for (int i = 0; i < SpectrumAnalyser::numPoints; ++i)
+        {
+            const double position = juce::jlimit (0.0, 2047.0, SpectrumAnalyser::pointFrequency (i) / nyquist * 2048.0);
+            const int bin = (int) position;
+            const int next = std::min (bin + 1, 2047);
+            const double low = work[(size_t) bin], high = work[(size_t) next];
+            const double v = ((high - low) * (position - bin) + low) / size;
+            const double level = v > 0.0 ? juce::jlimit (-90.0, 6.0, 20.0 * std::log10 (v)) : -90.0;
+            auto& old = curve[(size_t) i];
+            old = (float) (old + (level - old) * (level > old ? 0.34 : 0.12));
+        }
+    }
+
+    double sampleRate;
+    juce::dsp::FFT fft { SpectrumAnalyser::fftOrder };
+    juce::dsp::WindowingFunction<float> window { (size_t) SpectrumAnalyser::fftSize,
+                                                 juce::dsp::WindowingFunction<float>::hann, true };
+};
+
+struct ReferenceCase
+{
+    double sampleRate;
+    int chunkLength;
+};
+
+void PrintTo (const ReferenceCase& c, std::ostream* os)
+{
+    *os << c.sampleRate << " Hz in chunks of " << c.chunkLength;
+}
+
+class SpectrumMatchesReference : public ::testing::TestWithParam<ReferenceCase>
+{
+};
+
+// Noise in, a sine out at a different level, so that a swap of the streams or of the curves shows;
+// pushed in chunks that straddle the FIFO's wrap and the hop boundaries.
+TEST_P (SpectrumMatchesReference, EveryAnalysisMatchesTheFrameworksTransform)
+{
+    const auto& c = GetParam();
+    constexpr int analyses = 5;
+    const int length = 6143 + (analyses - 1) * SpectrumAnalyser::hopSize;
+
+    std::vector<float> inputStream ((size_t) length);
+    juce::Random random (11);
+    for (auto& v : inputStream)
+        v = random.nextFloat() - 0.5f;
+    const auto outputStream = sine (length, 3000.0, c.sampleRate, 0.8f);
+
+    SpectrumAnalyser analyser;
+    analyser.setSampleRate (c.sampleRate);
+    ReferenceCurves reference (c.sampleRate);
+
+    for (int pushed = 0, nextAnalysis = 6143; pushed < length;)
+    {
+        const int n = std::min ({ c.chunkLength, length - pushed, nextAnalysis - pushed });
+        analyser.push (inputStream.data() + pushed, outputStream.data() + pushed, n);
+        pushed += n;
+
+        if (pushed < nextAnalysis)
+            continue;
+
+        reference.analyse (inputStream, outputStream, (size_t) pushed);
+        nextAnalysis += SpectrumAnalyser::hopSize;
+
+        // Single-precision transforms differ from each other by about 1e-6 of the largest
+        // magnitude, which is hundredths of a dB only for points within a few dB of the floor.
+        for (int i = 0; i < SpectrumAnalyser::numPoints; ++i)
+        {
+            ASSERT_NEAR (analyser.getInputLevelDb (i), reference.input[(size_t) i], 0.02f)
+                << "input, point " << i << " after " << pushed << " samples";
+            ASSERT_NEAR (analyser.getOutputLevelDb (i), reference.output[(size_t) i], 0.02f)
+                << "output, point " << i << " after " << pushed << " samples";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SpectrumMatchesReference,
+                          ::testing::Values (ReferenceCase { 44100.0, 1 }, ReferenceCase { 48000.0, 37 },
+                                             ReferenceCase { 32000.0, 512 }, ReferenceCase { 96000.0, 5000 }),
+                          [] (const ::testing::TestParamInfo<ReferenceCase>& caseInfo)
+                          {
+                              return std::to_string ((int) caseInfo.param.sampleRate) + "Hz_Chunk"
+                                     + std::to_string (caseInfo.param.chunkLength);
+                          });
+} // namespace
