@@ -85,7 +85,7 @@ void BandBank::storeLane (int lane, BandEngine& band, bool filter) const noexcep
     band.envelope = envelope[l];
 }
 
-void BandBank::runLanes (const ChunkSignals& s) noexcept
+void BandBank::runLanes (const ChunkSignals& s, int lanesToRun) noexcept
 {
     for (int j = 0; j < s.length; ++j)
     {
@@ -96,7 +96,7 @@ void BandBank::runLanes (const ChunkSignals& s) noexcept
         const float rawSide = (sl * sl + sr * sr) * 0.5f;
 
         // Each lane repeats BiquadState::process and the envelope step operation for operation.
-        for (size_t l = 0; l < (size_t) numLanes; ++l)
+        for (size_t l = 0; l < (size_t) lanesToRun; ++l)
         {
             const float yml = b0[l] * ml + mainLeft1[l];
             mainLeft1[l] = b1[l] * ml - a1[l] * yml + mainLeft2[l];
@@ -132,6 +132,9 @@ void BandBank::runLanes (const ChunkSignals& s) noexcept
 void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
                              const ChunkSignals& signals, double sampleRate) noexcept
 {
+    // Running bands take the lowest lanes in slot order, so that only the registers in use work.
+    int lanesInUse = 0;
+
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
     {
         auto& band = bands[slot];
@@ -142,17 +145,25 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std:
         if (result.ran)
         {
             plans[slot] = band.beginActiveChunk (s.detect, sampleRate);
-            loadLane ((int) slot, band, s.source, plans[slot].filteredDetector);
+            laneOfSlot[slot] = lanesInUse;
+            loadLane (lanesInUse++, band, s.source, plans[slot].filteredDetector);
         }
         else
         {
             band.processInactiveChunk (signals.length);
-            idleLane ((int) slot);
             result.reading = { BandLimits::inactiveLevelDb, 0.0f };
         }
     }
 
-    runLanes (signals);
+    if (lanesInUse == 0)
+        return;
+
+    const int lanesToRun = (lanesInUse + registerWidth - 1) / registerWidth * registerWidth;
+
+    for (int lane = lanesInUse; lane < lanesToRun; ++lane)
+        idleLane (lane);
+
+    runLanes (signals, lanesToRun);
 
     // The bells act in series on the output, slot 0 first.
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
@@ -162,7 +173,7 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std:
         if (! result.ran)
             continue;
 
-        storeLane ((int) slot, bands[slot], plans[slot].filteredDetector);
+        storeLane (laneOfSlot[slot], bands[slot], plans[slot].filteredDetector);
         result.reading = bands[slot].finishActiveChunk (signals, plans[slot]);
     }
 }

@@ -23,8 +23,11 @@ namespace corvane
 class BandBank
 {
 public:
-    /** Ten bands rounded up to whole four-float registers; the spare lanes idle on zeros. */
-    static constexpr int numLanes = 12;
+    /** Ten bands rounded up to whole four-float registers. Running bands fill the lowest lanes; the
+        rest of the last register in use idles on zeros.
+    */
+    static constexpr int registerWidth = 4;
+    static constexpr int numLanes = (numBands + registerWidth - 1) / registerWidth * registerWidth;
 
     struct SlotResult
     {
@@ -49,7 +52,7 @@ private:
     void loadLane (int lane, const BandEngine& band, int source, bool filtered) noexcept;
     void idleLane (int lane) noexcept;
     void storeLane (int lane, BandEngine& band, bool filtered) const noexcept;
-    void runLanes (const ChunkSignals& signals) noexcept;
+    void runLanes (const ChunkSignals& signals, int lanesToRun) noexcept;
 
     // One array per quantity, one entry per band, so that a loop over the lanes is a vector loop.
     alignas (16) Lanes b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
@@ -59,6 +62,7 @@ private:
     alignas (16) Flags filtered {}, listensToMain {}, listensToSide {};
 
     std::array<BandEngine::ChunkPlan, numBands> plans {};
+    std::array<int, numBands> laneOfSlot {};
     std::array<SlotResult, numBands> results {};
 };
 } // namespace corvane
