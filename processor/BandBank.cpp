@@ -1,6 +1,7 @@
 #include "BandBank.h"
 
 #include <cfloat>
+#include <cstring>
 
 namespace corvane
 {
@@ -10,6 +11,37 @@ namespace
     comparisons are always made, so the compiler can turn the choice into a mask in a vector loop.
 */
 inline float finitePowerOrZero (float x) noexcept { return ((x >= 0.0f) & (x <= FLT_MAX)) ? x : 0.0f; }
+
+#if defined(__GNUC__)
+/** Four lanes in one register. GCC and Clang lower these to SSE or NEON, or to scalar code on
+    targets without either; elementwise, every operation is the scalar one.
+*/
+using Float4 = float __attribute__ ((vector_size (16)));
+using Mask4 = std::int32_t __attribute__ ((vector_size (16)));
+
+inline Float4 load4 (const float* p) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+inline Mask4 loadFlags4 (const std::int32_t* p) noexcept
+{
+    Mask4 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v != Mask4 {};
+}
+
+inline Float4 broadcast (float x) noexcept { return Float4 { x, x, x, x }; }
+
+inline Float4 finitePowerOrZero (Float4 x) noexcept
+{
+    return ((x >= Float4 {}) & (x <= broadcast (FLT_MAX))) ? x : Float4 {};
+}
+#endif
 } // namespace
 
 BandBank::BandBank() noexcept
@@ -87,6 +119,68 @@ void BandBank::storeLane (int lane, BandEngine& band, bool filter) const noexcep
 
 void BandBank::runLanes (const ChunkSignals& s, int lanesToRun) noexcept
 {
+#if defined(__GNUC__)
+    // One register of four bands at a time, its memories held in registers for the whole chunk.
+    for (size_t g = 0; g < (size_t) lanesToRun; g += (size_t) registerWidth)
+    {
+        const Float4 c0 = load4 (&b0[g]), c1 = load4 (&b1[g]), c2 = load4 (&b2[g]);
+        const Float4 d1 = load4 (&a1[g]), d2 = load4 (&a2[g]);
+        const Float4 rise = load4 (&attack[g]), fall = load4 (&release[g]);
+        const Mask4 filter = loadFlags4 (&filtered[g]), onMain = loadFlags4 (&listensToMain[g]),
+                    onSide = loadFlags4 (&listensToSide[g]);
+        Float4 ml1 = load4 (&mainLeft1[g]), ml2 = load4 (&mainLeft2[g]);
+        Float4 mr1 = load4 (&mainRight1[g]), mr2 = load4 (&mainRight2[g]);
+        Float4 sl1 = load4 (&sideLeft1[g]), sl2 = load4 (&sideLeft2[g]);
+        Float4 sr1 = load4 (&sideRight1[g]), sr2 = load4 (&sideRight2[g]);
+        Float4 env = load4 (&envelope[g]);
+        const Float4 one = broadcast (1.0f), half = broadcast (0.5f);
+
+        for (int j = 0; j < s.length; ++j)
+        {
+            const float mlx = s.dryLeft[j], mrx = s.dryRight[j], slx = s.sideLeft[j], srx = s.sideRight[j];
+
+            // What an unfiltered detector hears is the same for every band.
+            const Float4 rawMain = broadcast ((mlx * mlx + mrx * mrx) * 0.5f);
+            const Float4 rawSide = broadcast ((slx * slx + srx * srx) * 0.5f);
+            const Float4 ml = broadcast (mlx), mr = broadcast (mrx), sl = broadcast (slx), sr = broadcast (srx);
+
+            // BiquadState::process, operation for operation.
+            const Float4 yml = c0 * ml + ml1;
+            ml1 = c1 * ml - d1 * yml + ml2;
+            ml2 = c2 * ml - d2 * yml;
+
+            const Float4 ymr = c0 * mr + mr1;
+            mr1 = c1 * mr - d1 * ymr + mr2;
+            mr2 = c2 * mr - d2 * ymr;
+
+            const Float4 ysl = c0 * sl + sl1;
+            sl1 = c1 * sl - d1 * ysl + sl2;
+            sl2 = c2 * sl - d2 * ysl;
+
+            const Float4 ysr = c0 * sr + sr1;
+            sr1 = c1 * sr - d1 * ysr + sr2;
+            sr2 = c2 * sr - d2 * ysr;
+
+            const Float4 main = filter ? (yml * yml + ymr * ymr) * half : rawMain;
+            const Float4 side = filter ? (ysl * ysl + ysr * ysr) * half : rawSide;
+
+            // Adding +0 leaves a power (never −0) unchanged, so "main" alone is main + 0.
+            const Float4 x = finitePowerOrZero ((onMain ? main : Float4 {}) + (onSide ? side : Float4 {}));
+            const Float4 c = x > env ? rise : fall;
+            env = finitePowerOrZero ((one - c) * x + c * env);
+        }
+
+        store4 (&mainLeft1[g], ml1);
+        store4 (&mainLeft2[g], ml2);
+        store4 (&mainRight1[g], mr1);
+        store4 (&mainRight2[g], mr2);
+        store4 (&sideLeft1[g], sl1);
+        store4 (&sideLeft2[g], sl2);
+        store4 (&sideRight1[g], sr1);
+        store4 (&sideRight2[g], sr2);
+        store4 (&envelope[g], env);
+    }
+#else
     for (int j = 0; j < s.length; ++j)
     {
         const float ml = s.dryLeft[j], mr = s.dryRight[j], sl = s.sideLeft[j], sr = s.sideRight[j];
@@ -114,10 +208,8 @@ void BandBank::runLanes (const ChunkSignals& s, int lanesToRun) noexcept
             sideRight1[l] = b1[l] * sr - a1[l] * ysr + sideRight2[l];
             sideRight2[l] = b2[l] * sr - a2[l] * ysr;
 
-            const float filteredMain = (yml * yml + ymr * ymr) * 0.5f;
-            const float filteredSide = (ysl * ysl + ysr * ysr) * 0.5f;
-            const float main = filtered[l] != 0 ? filteredMain : rawMain;
-            const float side = filtered[l] != 0 ? filteredSide : rawSide;
+            const float main = filtered[l] != 0 ? (yml * yml + ymr * ymr) * 0.5f : rawMain;
+            const float side = filtered[l] != 0 ? (ysl * ysl + ysr * ysr) * 0.5f : rawSide;
 
             // Adding +0 leaves a power (never −0) unchanged, so "main" alone is main + 0.
             const float x = finitePowerOrZero ((listensToMain[l] != 0 ? main : 0.0f)
@@ -127,6 +219,7 @@ void BandBank::runLanes (const ChunkSignals& s, int lanesToRun) noexcept
             envelope[l] = finitePowerOrZero ((1.0f - c) * x + c * e);
         }
     }
+#endif
 }
 
 void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
