@@ -38,7 +38,7 @@ constexpr double rate = 48000.0;
 constexpr int totalSamples = 24000;
 
 /** The settings of one slot at a given block of a scenario. */
-BandSettings settingsFor (Scenario scenario, int slot, int block, long long time)
+BandSettings settingsFor (Scenario scenario, int slot, long long time)
 {
     BandSettings s;
     s.active = slot != 3 && slot != 7;
@@ -82,7 +82,6 @@ BandSettings settingsFor (Scenario scenario, int slot, int block, long long time
         }
     }
 
-    juce::ignoreUnused (block);
     return sanitise (s);
 }
 
@@ -100,7 +99,8 @@ protected:
         for (int i = 0; i < totalSamples; ++i)
         {
             const double t = i / rate;
-            const auto tone = [&] (double f, double a) { return (float) (a * std::sin (2.0 * juce::MathConstants<double>::pi * f * t)); };
+            const auto tone = [&] (double f, double a)
+            { return (float) (a * std::sin (2.0 * juce::MathConstants<double>::pi * f * t)); };
             const auto noise = [&] (float a) { return (random.nextFloat() * 2.0f - 1.0f) * a; };
             // Bursts make the envelopes attack and release again and again.
             const float burst = ((i / 3000) % 2 == 0) ? 1.0f : 0.05f;
@@ -118,7 +118,7 @@ protected:
 
         for (int slot = 0; slot < numBands; ++slot)
         {
-            const auto initial = settingsFor (GetParam().scenario, slot, 0, 0);
+            const auto initial = settingsFor (GetParam().scenario, slot, 0);
 
             for (auto* bands : { &referenceBands, &bankBands })
             {
@@ -159,7 +159,6 @@ TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
     std::array<BandSettings, numBands> settings;
 
     long long time = 0;
-    int block = 0;
     int firstMismatch = -1;
     float largestReduction = 0.0f;
     int filteredChunks = 0, unfilteredChunks = 0;
@@ -168,7 +167,7 @@ TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
     {
         for (int slot = 0; slot < numBands; ++slot)
         {
-            settings[(size_t) slot] = settingsFor (GetParam().scenario, slot, block, time);
+            settings[(size_t) slot] = settingsFor (GetParam().scenario, slot, time);
             referenceBands[(size_t) slot].setTargets (settings[(size_t) slot]);
             bankBands[(size_t) slot].setTargets (settings[(size_t) slot]);
         }
@@ -218,7 +217,6 @@ TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
         }
 
         time += n;
-        ++block;
     }
 
     EXPECT_EQ (firstMismatch, -1) << "first difference at sample " << firstMismatch;
