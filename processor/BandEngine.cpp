@@ -153,8 +153,14 @@ void BandEngine::resetAllFilters() noexcept
 
 bool BandEngine::hasFiniteFilterMemory() const noexcept
 {
-    return mainLeft.isFinite() && mainRight.isFinite() && sideLeft.isFinite() && sideRight.isFinite()
-           && peakLeft.isFinite() && peakRight.isFinite();
+    // x * 0 is 0 for every finite x and NaN otherwise, so one comparison tests all twelve values
+    // without a branch per value.
+    float zero = 0.0f;
+
+    for (const auto* state : { &mainLeft, &mainRight, &sideLeft, &sideRight, &peakLeft, &peakRight })
+        zero += state->s1 * 0.0f + state->s2 * 0.0f;
+
+    return zero == 0.0f;
 }
 
 void BandEngine::clearRunState() noexcept
@@ -236,9 +242,10 @@ void BandEngine::advanceParameterSmoothers (int length) noexcept
             s->skip (length);
 }
 
-void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered, float rise, float fall) noexcept
+void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered) noexcept
 {
     const DetectorFilters filters { detectorCoefficients, mainLeft, mainRight, sideLeft, sideRight };
+    const float rise = attackCoefficient, fall = releaseCoefficient;
 
     switch (source)
     {
@@ -266,28 +273,35 @@ void BandEngine::applyPeak (const ChunkSignals& s, const float* fade) noexcept
         return;
 
     const auto c = peakCoefficients;
-    auto state = peakLeft;
-
-    for (int j = 0; j < s.length; ++j)
-    {
-        const float x = s.outLeft[j];
-        s.outLeft[j] = (state.process (c, x) - x) * fade[j] + x;
-    }
-
-    peakLeft = state;
+    auto left = peakLeft;
 
     if (s.outRight == nullptr)
-        return;
+    {
+        for (int j = 0; j < s.length; ++j)
+        {
+            const float x = s.outLeft[j];
+            s.outLeft[j] = (left.process (c, x) - x) * fade[j] + x;
+        }
 
-    state = peakRight;
+        peakLeft = left;
+        return;
+    }
+
+    // Left and right in one pass: two independent recursions keep the core busier than one.
+    auto right = peakRight;
 
     for (int j = 0; j < s.length; ++j)
     {
-        const float x = s.outRight[j];
-        s.outRight[j] = (state.process (c, x) - x) * fade[j] + x;
+        const float xl = s.outLeft[j];
+        const float xr = s.outRight[j];
+        const float yl = left.process (c, xl);
+        const float yr = right.process (c, xr);
+        s.outLeft[j] = (yl - xl) * fade[j] + xl;
+        s.outRight[j] = (yr - xr) * fade[j] + xr;
     }
 
-    peakRight = state;
+    peakLeft = left;
+    peakRight = right;
 }
 
 void BandEngine::applyBroadbandGain (const ChunkSignals& s, const float* fade, float gainDb) noexcept
@@ -305,6 +319,13 @@ void BandEngine::applyBroadbandGain (const ChunkSignals& s, const float* fade, f
 
 //==============================================================================
 BandMeterReading BandEngine::processActiveChunk (const ChunkSignals& s, int source, int detectSetting, double sampleRate)
+{
+    const auto plan = beginActiveChunk (detectSetting, sampleRate);
+    runDetector (s, source, plan.filteredDetector);
+    return finishActiveChunk (s, plan);
+}
+
+BandEngine::ChunkPlan BandEngine::beginActiveChunk (int detectSetting, double sampleRate) noexcept
 {
     const double rate = dynamics::safeRate (sampleRate);
     const float f = frequency.getCurrentValue();
@@ -354,12 +375,15 @@ BandMeterReading BandEngine::processActiveChunk (const ChunkSignals& s, int sour
             designDetector (rate, f, w);
     }
 
-    // Detector and gain computer. The gain computed here takes effect from the next chunk on, so
-    // the gain lags the detector by one chunk.
-    const float previousReduction = gainReduction;
     updateTimeCoefficients (rate);
-    runDetector (s, source, bandPass && detectorValid, attackCoefficient, releaseCoefficient);
+    return { rate, f, w, full, refreshAllowed, bandPass && detectorValid };
+}
 
+BandMeterReading BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan) noexcept
+{
+    // The gain computed here takes effect from the next chunk on, so the gain lags the detector by
+    // one chunk.
+    const float previousReduction = gainReduction;
     const float level = dynamics::levelDbFromMeanSquare (envelope);
     gainReduction = dynamics::softKneeGainReduction (level, threshold.getCurrentValue(), ratio.getCurrentValue());
     const float g = makeup.getCurrentValue() - previousReduction;
@@ -367,13 +391,13 @@ BandMeterReading BandEngine::processActiveChunk (const ChunkSignals& s, int sour
     float fade[maxChunkLength];
     fillFade (fade, s.length);
 
-    if (! full)
+    if (! plan.full)
     {
-        const bool changed = frequencyMoved (f, lastPeakFrequency) || widthMoved (w, lastPeakWidth)
+        const bool changed = frequencyMoved (plan.frequency, lastPeakFrequency) || widthMoved (plan.width, lastPeakWidth)
                              || std::abs (g - lastPeakGainDb) > 0.01f;
 
-        if (! peakValid || (refreshAllowed && changed))
-            designPeak (rate, f, w, g);
+        if (! peakValid || (plan.refreshAllowed && changed))
+            designPeak (plan.rate, plan.frequency, plan.width, g);
 
         applyPeak (s, fade);
     }

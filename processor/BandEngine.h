@@ -52,9 +52,26 @@ public:
     bool shouldRun (bool switchedOn) const noexcept { return switchedOn || active.getCurrentValue() > 0.00001f; }
 
     /** Runs the band over one chunk (filters, detector, gain computer, gain) and advances the
-        smoothers by the chunk length.
+        smoothers by the chunk length. This is the straightforward per-band path; BandBank runs
+        the same steps with the detectors of all bands side by side.
     */
     BandMeterReading processActiveChunk (const ChunkSignals& signals, int source, int detect, double sampleRate);
+
+    /** What the control work before the detector decided for the chunk; the part after it needs it. */
+    struct ChunkPlan
+    {
+        double rate;
+        float frequency, width;
+        bool full, refreshAllowed, filteredDetector;
+    };
+
+    /** The three steps of processActiveChunk: control work and detector design, the detector itself
+        (which touches only the detector filters and the envelope), then the gain computer and the
+        bell or broadband gain on the output.
+    */
+    ChunkPlan beginActiveChunk (int detect, double sampleRate) noexcept;
+    void runDetector (const ChunkSignals& signals, int source, bool filtered) noexcept;
+    BandMeterReading finishActiveChunk (const ChunkSignals& signals, const ChunkPlan& plan) noexcept;
 
     /** A band that does not run: clears it if it ran in the previous chunk, advances the smoothers. */
     void processInactiveChunk (int length);
@@ -81,6 +98,7 @@ public:
     bool hasFiniteFilterMemory() const noexcept;
 
 private:
+    friend class BandBank;
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     void resetDetectorFilters() noexcept;
@@ -88,7 +106,6 @@ private:
     void clearRunState() noexcept;
     bool designDetector (double rate, float f, float w) noexcept;
     bool designPeak (double rate, float f, float w, float gainDb) noexcept;
-    void runDetector (const ChunkSignals& signals, int source, bool filtered, float rise, float fall) noexcept;
     void applyPeak (const ChunkSignals& signals, const float* fade) noexcept;
     void applyBroadbandGain (const ChunkSignals& signals, const float* fade, float gainDb) noexcept;
     void fillFade (float* fade, int length) noexcept;

@@ -1,5 +1,7 @@
 #include "CorvaneAudioProcessor.h"
 
+#include "BandBank.h"
+
 #include "CorvaneAudioProcessorEditor.h"
 #include "GainComputer.h"
 #include "SampleSanitiser.h"
@@ -282,27 +284,25 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const float* side0 = sidechainBuffer.getReadPointer (0);
     const float* side1 = sidechainBuffer.getReadPointer (1);
 
+    // The detectors of all bands run side by side; the bank is plain data on the stack.
+    BandBank bandBank;
+
     for (int start = 0; start < n; start += BandEngine::maxChunkLength)
     {
         const int length = juce::jmin (BandEngine::maxChunkLength, n - start);
         const ChunkSignals signals { dry0 + start, dry1 + start, side0 + start, side1 + start, out0 + start,
                                      out1 != nullptr ? out1 + start : nullptr, length };
 
+        bandBank.processChunk (bandEngines, settings, signals, currentSampleRate);
+
         for (int slot = 0; slot < numBands; ++slot)
         {
-            auto& band = bandEngines[(size_t) slot];
-            const auto& s = settings[(size_t) slot];
+            const auto& result = bandBank.getResult (slot);
 
-            if (band.shouldRun (s.active))
-            {
-                const auto reading = band.processActiveChunk (signals, s.source, s.detect, currentSampleRate);
-                setBandMeters (slot, reading.levelDb, reading.gainReductionDb);
-            }
+            if (result.ran)
+                setBandMeters (slot, result.reading.levelDb, result.reading.gainReductionDb);
             else
-            {
-                band.processInactiveChunk (length);
                 clearBandMeters (slot);
-            }
         }
 
         mixChunk (out0 + start, out1 != nullptr ? out1 + start : nullptr, raw0 + start, raw1 + start, start, length);

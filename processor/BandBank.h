@@ -1,0 +1,68 @@
+#pragma once
+
+#include "BandEngine.h"
+#include "ParameterLayout.h"
+
+#include <array>
+#include <cstdint>
+
+namespace corvane
+{
+/** Runs one control chunk of all ten bands with their detectors side by side.
+
+    The detectors read only the dry input and the sidechain, never the output, so they do not
+    depend on each other: each band is one lane of a set of arrays that the compiler turns into
+    vector instructions (four bands per SSE register), with every lane doing exactly the scalar
+    filter and envelope arithmetic of BandEngine::runDetector, so results are bit for bit the same.
+    The bells then run band after band on the output, as they must.
+
+    The bank holds no state between chunks: it takes the bands' detector memories into its lanes
+    at the start of a chunk and hands them back at the end. It is plain data, cheap to keep on the
+    stack, and never allocates.
+*/
+class BandBank
+{
+public:
+    /** Ten bands rounded up to whole four-float registers. Running bands fill the lowest lanes; the
+        rest of the last register in use idles on zeros.
+    */
+    static constexpr int registerWidth = 4;
+    static constexpr int numLanes = (numBands + registerWidth - 1) / registerWidth * registerWidth;
+
+    struct SlotResult
+    {
+        bool ran = false;
+        BandMeterReading reading { BandLimits::inactiveLevelDb, 0.0f };
+    };
+
+    BandBank() noexcept;
+
+    /** Does for every slot what BandEngine::processActiveChunk or processInactiveChunk would do,
+        in the same order per band, and leaves each slot's outcome in getResult().
+    */
+    void processChunk (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
+                       const ChunkSignals& signals, double sampleRate) noexcept;
+
+    const SlotResult& getResult (int slot) const noexcept { return results[(size_t) slot]; }
+
+private:
+    using Lanes = std::array<float, numLanes>;
+    using Flags = std::array<std::int32_t, numLanes>;
+
+    void loadLane (int lane, const BandEngine& band, int source, bool filtered) noexcept;
+    void idleLane (int lane) noexcept;
+    void storeLane (int lane, BandEngine& band, bool filtered) const noexcept;
+    void runLanes (const ChunkSignals& signals, int lanesToRun) noexcept;
+
+    // One array per quantity, one entry per band, so that a loop over the lanes is a vector loop.
+    alignas (16) Lanes b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+    alignas (16) Lanes mainLeft1 {}, mainLeft2 {}, mainRight1 {}, mainRight2 {};
+    alignas (16) Lanes sideLeft1 {}, sideLeft2 {}, sideRight1 {}, sideRight2 {};
+    alignas (16) Lanes envelope {}, attack {}, release {};
+    alignas (16) Flags filtered {}, listensToMain {}, listensToSide {};
+
+    std::array<BandEngine::ChunkPlan, numBands> plans {};
+    std::array<int, numBands> laneOfSlot {};
+    std::array<SlotResult, numBands> results {};
+};
+} // namespace corvane

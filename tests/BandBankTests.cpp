@@ -1,0 +1,261 @@
+// The side-by-side band bank against the straightforward per-band path: the same bands, settings and
+// signals go through both, chunk by chunk as processBlock cuts them, and every output sample, meter
+// reading and envelope must match bit for bit.
+
+#include "BandBank.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+using namespace corvane;
+
+namespace
+{
+enum class Scenario
+{
+    mixedSteady,      // every source, band and full detection, a full band, inactive slots
+    switching,        // bands, detection, sources and full width switching mid-stream
+    gliding,          // frequency, width and threshold of every band moving all the time
+    monoOutputGliding // as gliding, with no right output channel and a mono sidechain
+};
+
+struct BankCase
+{
+    const char* name;
+    int blockSize; // 0: random block lengths from 1 to 600
+    Scenario scenario;
+};
+
+void PrintTo (const BankCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr double rate = 48000.0;
+constexpr int totalSamples = 24000;
+
+/** The settings of one slot at a given block of a scenario. */
+BandSettings settingsFor (Scenario scenario, int slot, long long time)
+{
+    BandSettings s;
+    s.active = slot != 3 && slot != 7;
+    s.source = slot % 3;
+    s.detect = slot == 5 ? 1 : 0;
+    s.frequency = 50.0f * std::pow (1.9f, (float) slot);
+    s.width = slot == 8 ? 10.0f : 1.0f + 0.2f * (float) slot;
+    s.threshold = -40.0f + 2.0f * (float) slot;
+    s.ratio = 2.0f + (float) slot;
+    s.attack = 0.5f + (float) slot;
+    s.release = 20.0f + 10.0f * (float) slot;
+    s.makeup = (float) slot - 4.0f;
+
+    const double seconds = (double) time / rate;
+
+    switch (scenario)
+    {
+        case Scenario::mixedSteady:
+            break;
+
+        case Scenario::switching:
+        {
+            // Each slot flips on its own period so the switches fall at many different chunks.
+            const auto phase = [&] (int period) { return ((time + slot * 977) / period) % 2 == 0; };
+            s.active = phase (2300 + 310 * slot);
+            s.detect = phase (3100 + 170 * slot) ? 0 : 1;
+            s.source = (int) ((time / (1700 + 90 * slot) + slot) % 3);
+            s.width = phase (4100 + 230 * slot) ? 2.0f : 10.0f;
+            break;
+        }
+
+        case Scenario::gliding:
+        case Scenario::monoOutputGliding:
+        {
+            const double p = 2.0 * juce::MathConstants<double>::pi * 3.0 * seconds + slot;
+            s.frequency *= (float) std::pow (2.0, std::sin (p));
+            s.width = (float) (2.0 + 1.5 * std::sin (p * 1.3));
+            s.threshold = (float) (-35.0 + 15.0 * std::sin (p * 0.7));
+            s.attack = (float) (5.0 + 4.0 * std::sin (p * 0.4));
+            break;
+        }
+    }
+
+    return sanitise (s);
+}
+
+class BandBankTest : public ::testing::TestWithParam<BankCase>
+{
+protected:
+    void SetUp() override
+    {
+        juce::Random random (1234);
+        const bool mono = GetParam().scenario == Scenario::monoOutputGliding;
+
+        for (auto* channel : { &dryLeft, &dryRight, &sideLeft, &sideRight })
+            channel->resize ((size_t) totalSamples);
+
+        for (int i = 0; i < totalSamples; ++i)
+        {
+            const double t = i / rate;
+            const auto tone = [&] (double f, double a)
+            { return (float) (a * std::sin (2.0 * juce::MathConstants<double>::pi * f * t)); };
+            const auto noise = [&] (float a) { return (random.nextFloat() * 2.0f - 1.0f) * a; };
+            // Bursts make the envelopes attack and release again and again.
+            const float burst = ((i / 3000) % 2 == 0) ? 1.0f : 0.05f;
+            dryLeft[(size_t) i] = burst * (tone (220.0, 0.4) + tone (3100.0, 0.2) + noise (0.2f));
+            dryRight[(size_t) i] = burst * (tone (440.0, 0.3) + tone (9000.0, 0.1) + noise (0.2f));
+            sideLeft[(size_t) i] = (1.0f - burst) * tone (110.0, 0.5) + noise (0.1f);
+            sideRight[(size_t) i] = mono ? sideLeft[(size_t) i] : tone (6000.0, 0.3) + noise (0.1f);
+        }
+
+        for (auto* out : { &referenceLeft, &bankLeft })
+            *out = dryLeft;
+
+        for (auto* out : { &referenceRight, &bankRight })
+            *out = dryRight;
+
+        for (int slot = 0; slot < numBands; ++slot)
+        {
+            const auto initial = settingsFor (GetParam().scenario, slot, 0);
+
+            for (auto* bands : { &referenceBands, &bankBands })
+            {
+                auto& band = (*bands)[(size_t) slot];
+                band.setRampLengths (720, 1440);
+                band.resetFromSettings (initial, rate);
+            }
+        }
+    }
+
+    std::vector<int> blockLengths() const
+    {
+        std::vector<int> lengths;
+        juce::Random random (99);
+
+        for (int done = 0; done < totalSamples;)
+        {
+            const int wanted = GetParam().blockSize > 0 ? GetParam().blockSize : 1 + random.nextInt (600);
+            lengths.push_back (std::min (wanted, totalSamples - done));
+            done += lengths.back();
+        }
+
+        return lengths;
+    }
+
+    std::vector<float> dryLeft, dryRight, sideLeft, sideRight;
+    std::vector<float> referenceLeft, referenceRight, bankLeft, bankRight;
+    std::array<BandEngine, numBands> referenceBands, bankBands;
+};
+
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const bool mono = GetParam().scenario == Scenario::monoOutputGliding;
+    BandBank bank;
+    std::array<BandSettings, numBands> settings;
+
+    long long time = 0;
+    int firstMismatch = -1;
+    float largestReduction = 0.0f;
+    int filteredChunks = 0, unfilteredChunks = 0;
+
+    for (const int n : blockLengths())
+    {
+        for (int slot = 0; slot < numBands; ++slot)
+        {
+            settings[(size_t) slot] = settingsFor (GetParam().scenario, slot, time);
+            referenceBands[(size_t) slot].setTargets (settings[(size_t) slot]);
+            bankBands[(size_t) slot].setTargets (settings[(size_t) slot]);
+        }
+
+        for (int start = 0; start < n && firstMismatch < 0; start += BandEngine::maxChunkLength)
+        {
+            const auto at = (size_t) (time + start);
+            const int length = std::min (BandEngine::maxChunkLength, n - start);
+            const ChunkSignals reference { &dryLeft[at], &dryRight[at], &sideLeft[at], &sideRight[at],
+                                           &referenceLeft[at], mono ? nullptr : &referenceRight[at], length };
+            const ChunkSignals parallel { &dryLeft[at], &dryRight[at], &sideLeft[at], &sideRight[at],
+                                          &bankLeft[at], mono ? nullptr : &bankRight[at], length };
+
+            bank.processChunk (bankBands, settings, parallel, rate);
+
+            for (int slot = 0; slot < numBands; ++slot)
+            {
+                auto& band = referenceBands[(size_t) slot];
+                const auto& s = settings[(size_t) slot];
+                const auto& result = bank.getResult (slot);
+                bool same = result.ran == band.shouldRun (s.active);
+
+                if (band.shouldRun (s.active))
+                {
+                    const auto reading = band.processActiveChunk (reference, s.source, s.detect, rate);
+                    same = same && sameBits (reading.levelDb, result.reading.levelDb)
+                           && sameBits (reading.gainReductionDb, result.reading.gainReductionDb);
+                    largestReduction = std::max (largestReduction, reading.gainReductionDb);
+                    (band.usesBandPassDetection() && band.areDetectorCoefficientsValid() ? filteredChunks : unfilteredChunks)++;
+                }
+                else
+                {
+                    band.processInactiveChunk (length);
+                }
+
+                same = same && sameBits (band.getEnvelope(), bankBands[(size_t) slot].getEnvelope())
+                       && sameBits (band.getGainReduction(), bankBands[(size_t) slot].getGainReduction());
+
+                if (! same && firstMismatch < 0)
+                    firstMismatch = (int) at;
+            }
+
+            for (int j = 0; j < length && firstMismatch < 0; ++j)
+                if (! sameBits (referenceLeft[at + (size_t) j], bankLeft[at + (size_t) j])
+                    || ! sameBits (referenceRight[at + (size_t) j], bankRight[at + (size_t) j]))
+                    firstMismatch = (int) at + j;
+        }
+
+        time += n;
+    }
+
+    EXPECT_EQ (firstMismatch, -1) << "first difference at sample " << firstMismatch;
+
+    // The comparison only means something if the bands compressed and both detector kinds ran.
+    EXPECT_GT (largestReduction, 1.0f);
+    EXPECT_GT (filteredChunks, 0);
+    EXPECT_GT (unfilteredChunks, 0);
+}
+
+std::vector<BankCase> allCases()
+{
+    static const std::vector<std::pair<const char*, int>> blocks { { "Block1", 1 },     { "Block2", 2 },
+                                                                   { "Block3", 3 },     { "Block31", 31 },
+                                                                   { "Block32", 32 },   { "Block33", 33 },
+                                                                   { "Block512", 512 }, { "Block513", 513 },
+                                                                   { "RandomBlocks", 0 } };
+    static const std::vector<std::pair<const char*, Scenario>> scenarios {
+        { "MixedSteady", Scenario::mixedSteady },
+        { "Switching", Scenario::switching },
+        { "Gliding", Scenario::gliding },
+        { "MonoOutputGliding", Scenario::monoOutputGliding }
+    };
+
+    // Names live as long as the test program; the strings are built once.
+    static std::vector<std::string> names;
+    std::vector<BankCase> cases;
+    names.reserve (blocks.size() * scenarios.size());
+
+    for (const auto& [scenarioName, scenario] : scenarios)
+        for (const auto& [blockName, size] : blocks)
+        {
+            names.push_back (std::string (scenarioName) + "_" + blockName);
+            cases.push_back ({ names.back().c_str(), size, scenario });
+        }
+
+    return cases;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (Cases, BandBankTest, ::testing::ValuesIn (allCases()),
+                          [] (const ::testing::TestParamInfo<BankCase>& caseInfo) { return std::string (caseInfo.param.name); });
