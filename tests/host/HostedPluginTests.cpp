@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -29,6 +30,17 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
 /** Finds the built bundle of one format and creates an instance of it, as a host does. */
+/** Hosts list parameters in their own order (JUCE's LV2 host sorts them), so tests find them by name. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (100) == name)
+            return p;
+
+    ADD_FAILURE() << "no parameter named " << name;
+    return nullptr;
+}
+
 LoadedPlugin loadPlugin (Format kind)
 {
     const auto& options = getHostTestOptions();
@@ -98,14 +110,15 @@ TEST_P (HostedPlugin, DescribesItselfAsTheCorvaneEffect)
     const auto& description = plugin.description;
     EXPECT_EQ (description.name, "Corvane");
     EXPECT_EQ (description.manufacturerName, "Tamblewood");
-    EXPECT_EQ (description.version, "1.0.1");
     EXPECT_FALSE (description.isInstrument);
     EXPECT_EQ (instance().getName(), "Corvane");
     EXPECT_FALSE (instance().acceptsMidi());
     EXPECT_FALSE (instance().producesMidi());
 
+    // JUCE's LV2 host reads neither; Lv2Bundle.DeclaresItsVersion checks the bundle's own record.
     if (GetParam() == Format::vst3)
     {
+        EXPECT_EQ (description.version, "1.0.1");
         EXPECT_EQ (description.category, "Fx|Dynamics");
     }
 }
@@ -140,17 +153,22 @@ TEST_P (HostedPlugin, RestoresItsSavedState)
     instance().getStateInformation (saved);
     ASSERT_GT (saved.getSize(), 0u);
 
-    // Mix, band 3 active and band 3 threshold.
-    const std::array<int, 3> changed { 1, 3 + 2 * 10 + 0, 3 + 2 * 10 + 5 };
-    const std::array<float, 3> changedTo { 0.25f, 1.0f, 0.5f };
+    const std::array<std::pair<const char*, float>, 3> changes { { { "Mix", 0.25f },
+                                                                   { "Band 3 Active", 1.0f },
+                                                                   { "Band 3 Threshold", 0.5f } } };
 
-    for (size_t i = 0; i < changed.size(); ++i)
-        parameter (changed[i]).setValueNotifyingHost (changedTo[i]);
+    for (const auto& [name, value] : changes)
+    {
+        auto* p = findParameter (instance(), name);
+        ASSERT_NE (p, nullptr);
+        ASSERT_GT (std::abs (p->getValue() - value), 0.1f) << name << " already has the value the test sets";
+        p->setValueNotifyingHost (value);
+    }
 
     processSilence();
 
-    for (size_t i = 0; i < changed.size(); ++i)
-        ASSERT_NEAR (parameter (changed[i]).getValue(), changedTo[i], 1.0e-4f);
+    for (const auto& [name, value] : changes)
+        ASSERT_NEAR (findParameter (instance(), name)->getValue(), value, 1.0e-4f) << name;
 
     instance().setStateInformation (saved.getData(), (int) saved.getSize());
     processSilence();
@@ -167,6 +185,7 @@ namespace
 // Written out from the product's parameter table, not taken from the code under test.
 struct ExpectedField
 {
+    const char* suffix;
     const char* word;
     float start, end, centre; // centre NaN: linear range
     float defaultBand1, defaultOthers;
@@ -175,33 +194,34 @@ struct ExpectedField
 const float linear = std::numeric_limits<float>::quiet_NaN();
 
 const ExpectedField expectedBandFields[] = {
-    { "Active", 0, 1, linear, 1, 0 },
-    { "Source", 0, 2, linear, 0, 0 },
-    { "Detect", 0, 1, linear, 0, 0 },
-    { "Frequency", 20, 20000, 1000, 1000, 1000 },
-    { "Width", 0.25f, 10, linear, 3.75f, 2 },
-    { "Threshold", -60, 0, linear, -18, -24 },
-    { "Ratio", 1, 20, 4, 2.5f, 4 },
-    { "Attack", 0.1f, 250, 15, 20, 15 },
-    { "Release", 5, 2000, 140, 150, 140 },
-    { "Makeup", -12, 12, linear, 0, 0 },
+    { "active", "Active", 0, 1, linear, 1, 0 },
+    { "source", "Source", 0, 2, linear, 0, 0 },
+    { "detect", "Detect", 0, 1, linear, 0, 0 },
+    { "frequency", "Frequency", 20, 20000, 1000, 1000, 1000 },
+    { "width", "Width", 0.25f, 10, linear, 3.75f, 2 },
+    { "threshold", "Threshold", -60, 0, linear, -18, -24 },
+    { "ratio", "Ratio", 1, 20, 4, 2.5f, 4 },
+    { "attack", "Attack", 0.1f, 250, 15, 20, 15 },
+    { "release", "Release", 5, 2000, 140, 150, 140 },
+    { "makeup", "Makeup", -12, 12, linear, 0, 0 },
 };
 
 struct ExpectedParameter
 {
-    juce::String name;
+    juce::String id, name;
     float start, end, centre, defaultValue;
 };
 
 std::vector<ExpectedParameter> expectedParameters()
 {
-    std::vector<ExpectedParameter> result { { "Power", 0, 1, linear, 1 },
-                                            { "Mix", 0, 100, linear, 100 },
-                                            { "Output", -18, 18, linear, 0 } };
+    std::vector<ExpectedParameter> result { { "power", "Power", 0, 1, linear, 1 },
+                                            { "mix", "Mix", 0, 100, linear, 100 },
+                                            { "output", "Output", -18, 18, linear, 0 } };
 
     for (int band = 1; band <= 10; ++band)
         for (const auto& field : expectedBandFields)
-            result.push_back ({ "Band " + juce::String (band) + " " + field.word,
+            result.push_back ({ "band" + juce::String (band) + "_" + field.suffix,
+                                "Band " + juce::String (band) + " " + field.word,
                                 field.start,
                                 field.end,
                                 field.centre,
@@ -224,7 +244,7 @@ float expectedNormalised (Format format, const ExpectedParameter& p)
 }
 } // namespace
 
-TEST_P (HostedPlugin, ListsTheHundredAndThreeParametersInOrderWithTheirDefaults)
+TEST_P (HostedPlugin, ListsTheHundredAndThreeParametersWithTheirNamesAndDefaults)
 {
     const auto expected = expectedParameters();
     const auto& parameters = instance().getParameters();
@@ -232,17 +252,38 @@ TEST_P (HostedPlugin, ListsTheHundredAndThreeParametersInOrderWithTheirDefaults)
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        auto& hosted = *parameters[(int) i];
         SCOPED_TRACE (expected[i].name);
-        EXPECT_EQ (hosted.getName (100), expected[i].name);
-        EXPECT_NEAR (hosted.getDefaultValue(), expectedNormalised (GetParam(), expected[i]), 1.0e-4f);
-        EXPECT_NEAR (hosted.getValue(), hosted.getDefaultValue(), 1.0e-6f);
-        EXPECT_TRUE (hosted.isAutomatable());
+
+        // VST3 keeps the plug-in's order. An LV2 host orders them as it likes, but each one is
+        // named by the plug-in's URI and the parameter's identifier.
+        auto* hosted = GetParam() == Format::vst3 ? parameters[(int) i] : findParameter (instance(), expected[i].name);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getName (100), expected[i].name);
+        EXPECT_NEAR (hosted->getDefaultValue(), expectedNormalised (GetParam(), expected[i]), 1.0e-4f);
+        EXPECT_NEAR (hosted->getValue(), hosted->getDefaultValue(), 1.0e-6f);
+        EXPECT_TRUE (hosted->isAutomatable());
+
+        if (GetParam() == Format::lv2)
+        {
+            auto* withId = dynamic_cast<juce::AudioPluginInstance::HostedParameter*> (hosted);
+            ASSERT_NE (withId, nullptr);
+            // JUCE's LV2 host puts a prefix of its own in front of the parameter's URI.
+            const auto uri = juce::String (getHostTestOptions().lv2Uri) + ":" + expected[i].id;
+            EXPECT_TRUE (withId->getParameterID().endsWith (uri)) << withId->getParameterID();
+        }
     }
 
     // The only thing a wrapper may add is its own bypass switch.
-    for (int i = (int) expected.size(); i < parameters.size(); ++i)
-        EXPECT_EQ (parameters[i], instance().getBypassParameter()) << parameters[i]->getName (100);
+    EXPECT_LE (parameters.size(), (int) expected.size() + 1);
+
+    for (auto* p : parameters)
+    {
+        if (p == instance().getBypassParameter())
+            continue;
+
+        const auto isExpected = [p] (const ExpectedParameter& e) { return e.name == p->getName (100); };
+        EXPECT_NE (std::find_if (expected.begin(), expected.end(), isExpected), expected.end()) << p->getName (100);
+    }
 }
 
 //==============================================================================
@@ -388,8 +429,8 @@ TEST_P (HostedPowerOff, PassesTheMainInputThroughBitForBit)
     ASSERT_TRUE (instance.setBusesLayout (layout));
     instance.prepareToPlay (sampleRate, blockSize);
 
-    auto* power = instance.getParameters()[0];
-    ASSERT_EQ (power->getName (100), "Power");
+    auto* power = findParameter (instance, "Power");
+    ASSERT_NE (power, nullptr);
     power->setValueNotifyingHost (0.0f);
 
     const int mainChannels = toChannelSet (c.main).size();

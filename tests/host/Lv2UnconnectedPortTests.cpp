@@ -207,6 +207,12 @@ TEST (Lv2Bundle, DeclaresEveryAudioPortAsRequired)
     EXPECT_EQ (sidechainPorts, 2);
 }
 
+TEST (Lv2Bundle, DeclaresItsVersion)
+{
+    // JUCE's LV2 host does not read it, so check what other hosts and package tools see.
+    EXPECT_NE (readFile (bundlePath() / "dsp.ttl").find ("doap:revision \"1.0.1\""), std::string::npos);
+}
+
 TEST_P (Lv2UnconnectedPorts, RunsAndOutputsFiniteAudio)
 {
     MinimalLv2Host host;
