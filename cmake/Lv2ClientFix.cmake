@@ -1,7 +1,8 @@
 # JUCE 7.0.5's LV2 wrapper copies every audio input port into its buffer without checking that
-# the host connected it. A host that leaves the sidechain ports unconnected (LV2 hosts may do this
-# with any port they consider unused) makes the plug-in read through a null pointer inside run(),
-# before our processBlock is ever reached, so the processor cannot guard against it.
+# the host connected it. Our sidechain bus is enabled by default, so the bundle declares its ports
+# as required and well-behaved hosts connect them; but a host that leaves them unconnected anyway
+# (or connects them to null when a route goes away) would make the plug-in read through a null
+# pointer inside run(), before processBlock is reached, where the processor cannot guard it.
 #
 # Wrapping the exported descriptor is not an option: JUCE's LV2 UI and state interface cast the
 # instance handle straight to JUCE's own instance class. Instead, the LV2 wrapper is compiled from
