@@ -7,6 +7,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 "$repo_root/scripts/install-deps.sh"
 
+case "${1:-}" in
+    "" | --asan) ;;
+    *)
+        echo "usage: $0 [--asan]" >&2
+        exit 2
+        ;;
+esac
+
 if [ "${1:-}" = "--asan" ]; then
     build_dir="$repo_root/build-asan"
     configure_build "$build_dir" Debug -DCORVANE_SANITIZERS=ON -DCORVANE_BUILD_BENCHMARKS=OFF

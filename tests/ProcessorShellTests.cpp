@@ -286,3 +286,35 @@ INSTANTIATE_TEST_SUITE_P (Layouts, PassThroughTest,
                               return std::string (testInfo.param.mainChannels == 1 ? "Mono" : "Stereo") + "_"
                                      + std::to_string (testInfo.param.blockSize);
                           });
+
+namespace
+{
+struct PropertyChangeCounter : juce::ValueTree::Listener
+{
+    int changes = 0;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++changes; }
+};
+} // namespace
+
+TEST (ProcessorShell, ParameterTreeKeptAfterTheProcessorIsGoneCanStillBeChanged)
+{
+    // ValueTrees are shared: a host wrapper, an undo step or an editor may still hold the parameter
+    // tree when the processor goes. Nothing of the processor may still be listening to it then;
+    // the sanitizers report any call into the freed processor.
+    auto processor = std::make_unique<CorvaneAudioProcessor>();
+    auto tree = processor->getParameterTree().state;
+    processor.reset();
+
+    PropertyChangeCounter counter;
+    tree.addListener (&counter);
+
+    for (const auto* id : { ParamIds::power, ParamIds::mix, "band1_threshold" })
+    {
+        auto parameter = tree.getChildWithProperty ("id", id);
+        ASSERT_TRUE (parameter.isValid()) << id;
+        parameter.setProperty ("value", 0.5f, nullptr);
+    }
+
+    tree.removeListener (&counter);
+    EXPECT_EQ (counter.changes, 3);
+}

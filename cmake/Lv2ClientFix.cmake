@@ -1,0 +1,58 @@
+# JUCE 7.0.5's LV2 wrapper copies every audio input port into its buffer without checking that
+# the host connected it. Our sidechain bus is enabled by default, so the bundle declares its ports
+# as required and well-behaved hosts connect them; but a host that leaves them unconnected anyway
+# (or connects them to null when a route goes away) would make the plug-in read through a null
+# pointer inside run(), before processBlock is reached, where the processor cannot guard it.
+#
+# Wrapping the exported descriptor is not an option: JUCE's LV2 UI and state interface cast the
+# instance handle straight to JUCE's own instance class. Instead, the LV2 wrapper is compiled from
+# a copy of JUCE's client source in which that one copy treats an unconnected input as silence.
+# The copy is made at configure time from the installed JUCE, so JUCE's (and Debian's) other
+# changes still arrive; if the line ever changes, configuring stops here so that the fix is
+# revisited rather than silently lost.
+
+function (corvane_use_null_safe_lv2_client)
+    get_target_property (moduleRoot juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+    set (original "${moduleRoot}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
+    set (wrapperSource "${moduleRoot}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
+    set (patched "${CMAKE_BINARY_DIR}/lv2-client/juce_LV2_Client.cpp")
+
+    file (READ "${original}" text)
+
+    set (unsafeCopy
+        "            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());")
+    set (safeCopy "        {
+            if (const auto* source = ports.getBufferForAudioInput (i))
+                audio.copyFrom (i, 0, source, audio.getNumSamples());
+            else
+                audio.clear (i, 0, audio.getNumSamples());
+        }")
+
+    string (FIND "${text}" "${unsafeCopy}" position)
+
+    if (position EQUAL -1)
+        message (FATAL_ERROR "The input copy in ${original} no longer matches the line "
+                             "cmake/Lv2ClientFix.cmake replaces: check whether this JUCE still needs the fix.")
+    endif ()
+
+    string (REPLACE "${unsafeCopy}" "${safeCopy}" text "${text}")
+    # Written through a temporary file so that an unchanged copy does not rebuild the wrapper.
+    file (WRITE "${patched}.new" "${text}")
+    file (COPY_FILE "${patched}.new" "${patched}" ONLY_IF_DIFFERENT)
+    file (REMOVE "${patched}.new")
+    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
+
+    # The wrapper library's only source includes the original; swap it for the patched copy.
+    get_target_property (sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
+    list (FIND sources "${wrapperSource}" index)
+
+    if (index EQUAL -1)
+        message (FATAL_ERROR "juce_audio_plugin_client_LV2 does not compile ${wrapperSource} any more.")
+    endif ()
+
+    list (REMOVE_AT sources ${index})
+    list (APPEND sources "${patched}")
+    set_property (TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES "${sources}")
+endfunction ()
+
+corvane_use_null_safe_lv2_client ()

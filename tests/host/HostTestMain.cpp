@@ -1,0 +1,54 @@
+#include "HostTestOptions.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+
+namespace
+{
+HostTestOptions options;
+
+bool readOption (const std::string& argument, const std::string& key, std::string& value)
+{
+    const auto prefix = "--" + key + "=";
+
+    if (argument.rfind (prefix, 0) != 0)
+        return false;
+
+    value = argument.substr (prefix.size());
+    return true;
+}
+} // namespace
+
+const HostTestOptions& getHostTestOptions() { return options; }
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument (argv[i]);
+
+        if (! (readOption (argument, "vst3", options.vst3Bundle) || readOption (argument, "lv2-dir", options.lv2Folder)
+               || readOption (argument, "lv2-uri", options.lv2Uri)))
+        {
+            std::cerr << "Unknown argument: " << argument << "\n";
+            return 2;
+        }
+    }
+
+    // JUCE's VST3 host only accepts a path whose last component ends in ".vst3", so no "/.." tail.
+    if (! options.vst3Bundle.empty())
+        options.vst3Bundle = std::filesystem::weakly_canonical (options.vst3Bundle).string();
+
+    if (! options.lv2Folder.empty())
+        options.lv2Folder = std::filesystem::weakly_canonical (options.lv2Folder).string();
+
+    // Makes this thread the message thread, as a host's main thread is.
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,473 @@
+#include "HostTestOptions.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+const char* nameOf (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
+
+struct LoadedPlugin
+{
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+/** Finds the built bundle of one format and creates an instance of it, as a host does. */
+/** Hosts list parameters in their own order (JUCE's LV2 host sorts them), so tests find them by name. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (100) == name)
+            return p;
+
+    ADD_FAILURE() << "no parameter named " << name;
+    return nullptr;
+}
+
+LoadedPlugin loadPlugin (Format kind)
+{
+    const auto& options = getHostTestOptions();
+    LoadedPlugin plugin;
+    juce::OwnedArray<juce::PluginDescription> types;
+
+    if (kind == Format::vst3)
+    {
+        plugin.format = std::make_unique<juce::VST3PluginFormat>();
+        plugin.format->findAllTypesForFile (types, options.vst3Bundle);
+    }
+    else
+    {
+        // JUCE's LV2 host finds plug-ins by URI among the bundles on its search path.
+        plugin.format = std::make_unique<juce::LV2PluginFormat>();
+        plugin.format->searchPathsForPlugins (juce::FileSearchPath (options.lv2Folder), true, false);
+        plugin.format->findAllTypesForFile (types, options.lv2Uri);
+    }
+
+    if (types.size() != 1)
+    {
+        ADD_FAILURE() << nameOf (kind) << ": expected one plug-in type, found " << types.size();
+        return plugin;
+    }
+
+    plugin.description = *types[0];
+    juce::String error;
+    plugin.instance = plugin.format->createInstanceFromDescription (plugin.description, sampleRate, blockSize, error);
+    EXPECT_NE (plugin.instance, nullptr) << error;
+    return plugin;
+}
+
+class HostedPlugin : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        plugin = loadPlugin (GetParam());
+        ASSERT_NE (plugin.instance, nullptr);
+    }
+
+    juce::AudioPluginInstance& instance() { return *plugin.instance; }
+    juce::AudioProcessorParameter& parameter (int index) { return *instance().getParameters()[index]; }
+
+    /** One block of silence: LV2 parameters reach the plug-in, and come back, only inside run(). */
+    void processSilence()
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (instance().getTotalNumInputChannels(),
+                                                     instance().getTotalNumOutputChannels()),
+                                         blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance().processBlock (buffer, midi);
+    }
+
+    LoadedPlugin plugin;
+};
+
+std::string formatName (const ::testing::TestParamInfo<Format>& testInfo) { return nameOf (testInfo.param); }
+
+void PrintTo (Format format, std::ostream* os) { *os << nameOf (format); }
+} // namespace
+
+//==============================================================================
+TEST_P (HostedPlugin, DescribesItselfAsTheCorvaneEffect)
+{
+    const auto& description = plugin.description;
+    EXPECT_EQ (description.name, "Corvane");
+    EXPECT_EQ (description.manufacturerName, "Tamblewood");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (instance().getName(), "Corvane");
+    EXPECT_FALSE (instance().acceptsMidi());
+    EXPECT_FALSE (instance().producesMidi());
+
+    // JUCE's LV2 host reads neither; Lv2Bundle.DeclaresItsVersion checks the bundle's own record.
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ (description.version, "1.0.1");
+        EXPECT_EQ (description.category, "Fx|Dynamics");
+    }
+}
+
+TEST_P (HostedPlugin, HasInputSidechainAndOutputBuses)
+{
+    ASSERT_EQ (instance().getBusCount (true), 2);
+    ASSERT_EQ (instance().getBusCount (false), 1);
+    EXPECT_EQ (instance().getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (instance().getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_EQ (instance().getBus (false, 0)->getName(), "Output");
+
+    // Everything is stereo and connected until the host asks for something else.
+    EXPECT_EQ (instance().getTotalNumInputChannels(), 4);
+    EXPECT_EQ (instance().getTotalNumOutputChannels(), 2);
+}
+
+TEST_P (HostedPlugin, RestoresItsSavedState)
+{
+    processSilence();
+    const auto defaults = [this]
+    {
+        std::vector<float> values;
+
+        for (auto* p : instance().getParameters())
+            values.push_back (p->getValue());
+
+        return values;
+    }();
+
+    juce::MemoryBlock saved;
+    instance().getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 0u);
+
+    const std::array<std::pair<const char*, float>, 3> changes { { { "Mix", 0.25f },
+                                                                   { "Band 3 Active", 1.0f },
+                                                                   { "Band 3 Threshold", 0.5f } } };
+
+    for (const auto& [name, value] : changes)
+    {
+        auto* p = findParameter (instance(), name);
+        ASSERT_NE (p, nullptr);
+        ASSERT_GT (std::abs (p->getValue() - value), 0.1f) << name << " already has the value the test sets";
+        p->setValueNotifyingHost (value);
+    }
+
+    processSilence();
+
+    for (const auto& [name, value] : changes)
+        ASSERT_NEAR (findParameter (instance(), name)->getValue(), value, 1.0e-4f) << name;
+
+    instance().setStateInformation (saved.getData(), (int) saved.getSize());
+    processSilence();
+
+    for (int i = 0; i < (int) defaults.size(); ++i)
+        EXPECT_NEAR (parameter (i).getValue(), defaults[(size_t) i], 1.0e-5f) << parameter (i).getName (100);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (Format::vst3, Format::lv2), formatName);
+
+//==============================================================================
+namespace
+{
+// Written out from the product's parameter table, not taken from the code under test.
+struct ExpectedField
+{
+    const char* suffix;
+    const char* word;
+    float start, end, centre; // centre NaN: linear range
+    float defaultBand1, defaultOthers;
+};
+
+const float linear = std::numeric_limits<float>::quiet_NaN();
+
+const ExpectedField expectedBandFields[] = {
+    { "active", "Active", 0, 1, linear, 1, 0 },
+    { "source", "Source", 0, 2, linear, 0, 0 },
+    { "detect", "Detect", 0, 1, linear, 0, 0 },
+    { "frequency", "Frequency", 20, 20000, 1000, 1000, 1000 },
+    { "width", "Width", 0.25f, 10, linear, 3.75f, 2 },
+    { "threshold", "Threshold", -60, 0, linear, -18, -24 },
+    { "ratio", "Ratio", 1, 20, 4, 2.5f, 4 },
+    { "attack", "Attack", 0.1f, 250, 15, 20, 15 },
+    { "release", "Release", 5, 2000, 140, 150, 140 },
+    { "makeup", "Makeup", -12, 12, linear, 0, 0 },
+};
+
+struct ExpectedParameter
+{
+    juce::String id, name;
+    float start, end, centre, defaultValue;
+};
+
+std::vector<ExpectedParameter> expectedParameters()
+{
+    std::vector<ExpectedParameter> result { { "power", "Power", 0, 1, linear, 1 },
+                                            { "mix", "Mix", 0, 100, linear, 100 },
+                                            { "output", "Output", -18, 18, linear, 0 } };
+
+    for (int band = 1; band <= 10; ++band)
+        for (const auto& field : expectedBandFields)
+            result.push_back ({ "band" + juce::String (band) + "_" + field.suffix,
+                                "Band " + juce::String (band) + " " + field.word,
+                                field.start,
+                                field.end,
+                                field.centre,
+                                band == 1 ? field.defaultBand1 : field.defaultOthers });
+
+    return result;
+}
+
+/** The normalised value a host sees for a plain value. A VST3 host gets the plug-in's own (skewed)
+    mapping; an LV2 host only knows the minimum and maximum from the bundle and maps linearly.
+*/
+float expectedNormalised (Format format, const ExpectedParameter& p)
+{
+    juce::NormalisableRange<float> range { p.start, p.end };
+
+    if (format == Format::vst3 && ! std::isnan (p.centre))
+        range.setSkewForCentre (p.centre);
+
+    return range.convertTo0to1 (p.defaultValue);
+}
+} // namespace
+
+TEST_P (HostedPlugin, ListsTheHundredAndThreeParametersWithTheirNamesAndDefaults)
+{
+    const auto expected = expectedParameters();
+    const auto& parameters = instance().getParameters();
+    ASSERT_GE (parameters.size(), (int) expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE (expected[i].name);
+
+        // VST3 keeps the plug-in's order. An LV2 host orders them as it likes, but each one is
+        // named by the plug-in's URI and the parameter's identifier.
+        auto* hosted = GetParam() == Format::vst3 ? parameters[(int) i] : findParameter (instance(), expected[i].name);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getName (100), expected[i].name);
+        EXPECT_NEAR (hosted->getDefaultValue(), expectedNormalised (GetParam(), expected[i]), 1.0e-4f);
+        EXPECT_NEAR (hosted->getValue(), hosted->getDefaultValue(), 1.0e-6f);
+        EXPECT_TRUE (hosted->isAutomatable());
+
+        if (GetParam() == Format::lv2)
+        {
+            auto* withId = dynamic_cast<juce::AudioPluginInstance::HostedParameter*> (hosted);
+            ASSERT_NE (withId, nullptr);
+            // JUCE's LV2 host puts a prefix of its own in front of the parameter's URI.
+            const auto uri = juce::String (getHostTestOptions().lv2Uri) + ":" + expected[i].id;
+            EXPECT_TRUE (withId->getParameterID().endsWith (uri)) << withId->getParameterID();
+        }
+    }
+
+    // The only thing a wrapper may add is its own bypass switch.
+    EXPECT_LE (parameters.size(), (int) expected.size() + 1);
+
+    for (auto* p : parameters)
+    {
+        if (p == instance().getBypassParameter())
+            continue;
+
+        const auto isExpected = [p] (const ExpectedParameter& e) { return e.name == p->getName (100); };
+        EXPECT_NE (std::find_if (expected.begin(), expected.end(), isExpected), expected.end()) << p->getName (100);
+    }
+}
+
+//==============================================================================
+namespace
+{
+enum class Set
+{
+    disabled,
+    mono,
+    stereo,
+    surround51
+};
+
+const char* nameOf (Set set)
+{
+    switch (set)
+    {
+        case Set::mono:
+            return "Mono";
+        case Set::stereo:
+            return "Stereo";
+        case Set::surround51:
+            return "Surround51";
+        case Set::disabled:
+            break;
+    }
+
+    return "Disabled";
+}
+
+juce::AudioChannelSet toChannelSet (Set set)
+{
+    switch (set)
+    {
+        case Set::mono:
+            return juce::AudioChannelSet::mono();
+        case Set::stereo:
+            return juce::AudioChannelSet::stereo();
+        case Set::surround51:
+            return juce::AudioChannelSet::create5point1();
+        case Set::disabled:
+            break;
+    }
+
+    return juce::AudioChannelSet::disabled();
+}
+
+struct LayoutCase
+{
+    Format format;
+    Set in, sidechain, out;
+    bool accepted;
+};
+
+void PrintTo (const LayoutCase& c, std::ostream* os)
+{
+    *os << nameOf (c.format) << " " << nameOf (c.in) << "/" << nameOf (c.sidechain) << "/" << nameOf (c.out);
+}
+
+class HostedLayout : public ::testing::TestWithParam<LayoutCase>
+{
+};
+
+// A VST3 host negotiates layouts with the processor. The LV2 bundle declares fixed stereo ports,
+// all of them required, so an LV2 host can only use stereo in, sidechain and out.
+const LayoutCase layoutCases[] = {
+    { Format::vst3, Set::stereo, Set::stereo, Set::stereo, true },
+    { Format::vst3, Set::mono, Set::mono, Set::mono, true },
+    { Format::vst3, Set::stereo, Set::disabled, Set::stereo, true },
+    { Format::vst3, Set::mono, Set::disabled, Set::stereo, false },
+    { Format::vst3, Set::surround51, Set::disabled, Set::surround51, false },
+    { Format::vst3, Set::stereo, Set::surround51, Set::stereo, false },
+    { Format::lv2, Set::stereo, Set::stereo, Set::stereo, true },
+    { Format::lv2, Set::mono, Set::mono, Set::mono, false },
+    { Format::lv2, Set::stereo, Set::disabled, Set::stereo, false },
+    { Format::lv2, Set::mono, Set::disabled, Set::stereo, false },
+    { Format::lv2, Set::surround51, Set::disabled, Set::surround51, false },
+};
+} // namespace
+
+TEST_P (HostedLayout, AcceptsOnlyTheLayoutsItCanProcess)
+{
+    const auto& c = GetParam();
+    auto plugin = loadPlugin (c.format);
+    ASSERT_NE (plugin.instance, nullptr);
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (toChannelSet (c.in));
+    layout.inputBuses.add (toChannelSet (c.sidechain));
+    layout.outputBuses.add (toChannelSet (c.out));
+
+    EXPECT_EQ (plugin.instance->checkBusesLayoutSupported (layout), c.accepted);
+    EXPECT_EQ (plugin.instance->setBusesLayout (layout), c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P (Layouts, HostedLayout, ::testing::ValuesIn (layoutCases),
+                          [] (const auto& testInfo)
+                          {
+                              const auto& c = testInfo.param;
+                              return std::string (nameOf (c.format)) + "_" + nameOf (c.in) + "_" + nameOf (c.sidechain)
+                                     + "_" + nameOf (c.out);
+                          });
+
+//==============================================================================
+namespace
+{
+struct PowerOffCase
+{
+    Format format;
+    Set main, sidechain;
+};
+
+void PrintTo (const PowerOffCase& c, std::ostream* os)
+{
+    *os << nameOf (c.format) << " " << nameOf (c.main) << " sidechain " << nameOf (c.sidechain);
+}
+
+class HostedPowerOff : public ::testing::TestWithParam<PowerOffCase>
+{
+};
+
+// A disabled sidechain can only be asked for through VST3; the LV2 case of unconnected sidechain
+// ports is driven through the raw LV2 interface in Lv2UnconnectedPortTests.
+const PowerOffCase powerOffCases[] = {
+    { Format::vst3, Set::stereo, Set::stereo },
+    { Format::vst3, Set::stereo, Set::disabled },
+    { Format::vst3, Set::mono, Set::mono },
+    { Format::lv2, Set::stereo, Set::stereo },
+};
+} // namespace
+
+TEST_P (HostedPowerOff, PassesTheMainInputThroughBitForBit)
+{
+    const auto& c = GetParam();
+    auto plugin = loadPlugin (c.format);
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (toChannelSet (c.main));
+    layout.inputBuses.add (toChannelSet (c.sidechain));
+    layout.outputBuses.add (toChannelSet (c.main));
+    ASSERT_TRUE (instance.setBusesLayout (layout));
+    instance.prepareToPlay (sampleRate, blockSize);
+
+    auto* power = findParameter (instance, "Power");
+    ASSERT_NE (power, nullptr);
+    power->setValueNotifyingHost (0.0f);
+
+    const int mainChannels = toChannelSet (c.main).size();
+    const int totalChannels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (totalChannels, blockSize);
+    juce::AudioBuffer<float> input (mainChannels, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+
+    // The change arrives with the next block, then the power fade takes 30 ms: give it 100 ms.
+    const int blocks = (int) std::ceil (0.1 * sampleRate / blockSize) + 1;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int ch = 0; ch < totalChannels; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
+
+        for (int ch = 0; ch < mainChannels; ++ch)
+            input.copyFrom (ch, 0, buffer, ch, 0, blockSize);
+
+        instance.processBlock (buffer, midi);
+    }
+
+    EXPECT_EQ (power->getValue(), 0.0f);
+
+    for (int ch = 0; ch < mainChannels; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+
+    instance.releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Layouts, HostedPowerOff, ::testing::ValuesIn (powerOffCases),
+                          [] (const auto& testInfo)
+                          {
+                              const auto& c = testInfo.param;
+                              return std::string (nameOf (c.format)) + "_" + nameOf (c.main) + "_Sidechain"
+                                     + nameOf (c.sidechain);
+                          });
