@@ -5,6 +5,9 @@ jobs="${CORVANE_JOBS:-$(nproc)}"
 # ccache makes rebuilds in fresh folders cheap; JUCE's __DATE__ use would otherwise defeat it.
 export CCACHE_BASEDIR="$(dirname "$repo_root")"
 export CCACHE_SLOPPINESS="time_macros"
+# Debug objects carry the build folder in their debug info; without this they would never be shared
+# between folders (CI builds in a fresh clone each time).
+export CCACHE_NOHASHDIR=true
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/corvane-ccache}"
 
 configure_build() # folder, build type, extra cmake arguments...
