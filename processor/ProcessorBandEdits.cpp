@@ -8,6 +8,31 @@ namespace
 {
 // A normalised difference this small is no change: it is below what a host can store.
 constexpr float sameValueTolerance = 1.0e-7f;
+
+/** Runs a band edit inside its own named transaction, unless the caller already has one open, in
+    which case the edit joins it and the caller decides when the step ends. A transaction opened
+    here is committed when the edit changed something and cancelled otherwise.
+*/
+template <typename Edit>
+bool editInOwnTransaction (CorvaneAudioProcessor& processor, const juce::String& name, Edit&& edit)
+{
+    const bool opened = ! processor.isTransactionOpen();
+
+    if (opened)
+        processor.beginTransaction (name);
+
+    const bool changed = edit();
+
+    if (opened)
+    {
+        if (changed)
+            processor.commitTransaction();
+        else
+            processor.cancelTransaction();
+    }
+
+    return changed;
+}
 } // namespace
 
 bool CorvaneAudioProcessor::setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float value,
@@ -76,33 +101,25 @@ int CorvaneAudioProcessor::addBand (const BandSettings& settings)
     if (slot == numBands)
         return -1;
 
-    const bool opened = ! transactionOpen;
-
-    if (opened)
-        beginTransaction ("Add Band");
-
-    for (int field = 0; field < numBandFields; ++field)
-        beginBandGesture (slot, field);
-
-    auto copy = settings;
-    copy.active = true;
-    const bool changed = setBandSettings (slot, copy, true);
-
-    if (changed)
-        clearBandMeters (slot);
-
-    for (int field = 0; field < numBandFields; ++field)
-        endBandGesture (slot, field);
-
-    if (opened)
+    const auto writeBand = [&]
     {
-        if (changed)
-            commitTransaction();
-        else
-            cancelTransaction();
-    }
+        for (int field = 0; field < numBandFields; ++field)
+            beginBandGesture (slot, field);
 
-    return changed ? slot : -1;
+        auto copy = settings;
+        copy.active = true;
+        const bool changed = setBandSettings (slot, copy, true);
+
+        if (changed)
+            clearBandMeters (slot);
+
+        for (int field = 0; field < numBandFields; ++field)
+            endBandGesture (slot, field);
+
+        return changed;
+    };
+
+    return editInOwnTransaction (*this, "Add Band", writeBand) ? slot : -1;
 }
 
 bool CorvaneAudioProcessor::deleteBand (int slot)
@@ -110,52 +127,28 @@ bool CorvaneAudioProcessor::deleteBand (int slot)
     if (! isBandActive (slot))
         return false;
 
-    const bool opened = ! transactionOpen;
-
-    if (opened)
-        beginTransaction ("Delete Band");
-
-    beginBandGesture (slot, activeField);
-    bool changed = false;
-
-    if (isBandActive (slot))
+    const auto switchOff = [&]
     {
-        changed = setBandParameter (slot, activeField, 0.0f);
-        clearBandMeters (slot);
+        beginBandGesture (slot, activeField);
+        bool changed = false;
 
-        if (changed && ! suppressModified.load())
-            presetModified.store (true);
-    }
+        if (isBandActive (slot))
+        {
+            changed = setBandParameter (slot, activeField, 0.0f);
+            clearBandMeters (slot);
 
-    endBandGesture (slot, activeField);
+            if (changed && ! suppressModified.load())
+                presetModified.store (true);
+        }
 
-    if (opened)
-    {
-        if (changed)
-            commitTransaction();
-        else
-            cancelTransaction();
-    }
+        endBandGesture (slot, activeField);
+        return changed;
+    };
 
-    return changed;
+    return editInOwnTransaction (*this, "Delete Band", switchOff);
 }
 
 bool CorvaneAudioProcessor::editBand (int slot, const BandSettings& settings)
 {
-    const bool opened = ! transactionOpen;
-
-    if (opened)
-        beginTransaction ("Edit Band");
-
-    const bool changed = setBandSettings (slot, settings, true);
-
-    if (opened)
-    {
-        if (changed)
-            commitTransaction();
-        else
-            cancelTransaction();
-    }
-
-    return changed;
+    return editInOwnTransaction (*this, "Edit Band", [&] { return setBandSettings (slot, settings, true); });
 }
