@@ -19,7 +19,7 @@ if [ "${1:-}" = "--asan" ]; then
     build_dir="$repo_root/build-asan"
     configure_build "$build_dir" Debug -DCORVANE_SANITIZERS=ON -DCORVANE_BUILD_BENCHMARKS=OFF
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$repo_root/tests/ubsan.supp"
     export LSAN_OPTIONS="suppressions=$repo_root/tests/lsan.supp:print_suppressions=0"
 else
     build_dir="$repo_root/build"
