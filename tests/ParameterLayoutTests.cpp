@@ -1,4 +1,5 @@
 #include "CorvaneAudioProcessor.h"
+#include "ExpectedPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -9,30 +10,6 @@ using namespace corvane;
 
 namespace
 {
-struct ExpectedField
-{
-    const char* suffix;
-    const char* word;
-    float start, end, centre; // centre NaN: linear range
-    float defaultBand1, defaultOthers;
-};
-
-const float lin = std::nanf ("");
-
-// Written out from the product's parameter table, not derived from the code under test.
-const ExpectedField expectedFields[] = {
-    { "active", "Active", 0, 1, lin, 1, 0 },
-    { "source", "Source", 0, 2, lin, 0, 0 },
-    { "detect", "Detect", 0, 1, lin, 0, 0 },
-    { "frequency", "Frequency", 20, 20000, 1000, 1000, 1000 },
-    { "width", "Width", 0.25f, 10, lin, 3.75f, 2 },
-    { "threshold", "Threshold", -60, 0, lin, -18, -24 },
-    { "ratio", "Ratio", 1, 20, 4, 2.5f, 4 },
-    { "attack", "Attack", 0.1f, 250, 15, 20, 15 },
-    { "release", "Release", 5, 2000, 140, 150, 140 },
-    { "makeup", "Makeup", -12, 12, lin, 0, 0 },
-};
-
 class ParameterLayoutTest : public ::testing::Test
 {
 protected:
@@ -97,7 +74,7 @@ TEST_F (ParameterLayoutTest, EveryBandParameterMatchesItsTableRow)
     {
         for (int field = 0; field < 10; ++field)
         {
-            const auto& e = expectedFields[field];
+            const auto& e = expected::bandFields[field];
             auto* p = params()[3 + band * 10 + field];
             const auto id = "band" + juce::String (band + 1) + "_" + e.suffix;
             SCOPED_TRACE (id.toStdString());

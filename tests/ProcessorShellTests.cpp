@@ -1,51 +1,15 @@
 #include "CorvaneAudioProcessor.h"
+#include "ExpectedPlugin.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using expected::nameOf;
+using expected::Set;
+using expected::toChannelSet;
 
 namespace
 {
-enum class Set
-{
-    disabled,
-    mono,
-    stereo,
-    surround51
-};
-
-juce::AudioChannelSet toChannelSet (Set s)
-{
-    switch (s)
-    {
-        case Set::mono:
-            return juce::AudioChannelSet::mono();
-        case Set::stereo:
-            return juce::AudioChannelSet::stereo();
-        case Set::surround51:
-            return juce::AudioChannelSet::create5point1();
-        case Set::disabled:
-            break;
-    }
-    return juce::AudioChannelSet::disabled();
-}
-
-const char* nameOf (Set s)
-{
-    switch (s)
-    {
-        case Set::mono:
-            return "Mono";
-        case Set::stereo:
-            return "Stereo";
-        case Set::surround51:
-            return "Surround51";
-        case Set::disabled:
-            break;
-    }
-    return "Disabled";
-}
-
 struct LayoutCase
 {
     Set in, sidechain, out;

@@ -1,3 +1,4 @@
+#include "ExpectedPlugin.h"
 #include "HostTestOptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -182,30 +183,6 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (Format::vst3
 //==============================================================================
 namespace
 {
-// Written out from the product's parameter table, not taken from the code under test.
-struct ExpectedField
-{
-    const char* suffix;
-    const char* word;
-    float start, end, centre; // centre NaN: linear range
-    float defaultBand1, defaultOthers;
-};
-
-const float linear = std::numeric_limits<float>::quiet_NaN();
-
-const ExpectedField expectedBandFields[] = {
-    { "active", "Active", 0, 1, linear, 1, 0 },
-    { "source", "Source", 0, 2, linear, 0, 0 },
-    { "detect", "Detect", 0, 1, linear, 0, 0 },
-    { "frequency", "Frequency", 20, 20000, 1000, 1000, 1000 },
-    { "width", "Width", 0.25f, 10, linear, 3.75f, 2 },
-    { "threshold", "Threshold", -60, 0, linear, -18, -24 },
-    { "ratio", "Ratio", 1, 20, 4, 2.5f, 4 },
-    { "attack", "Attack", 0.1f, 250, 15, 20, 15 },
-    { "release", "Release", 5, 2000, 140, 150, 140 },
-    { "makeup", "Makeup", -12, 12, linear, 0, 0 },
-};
-
 struct ExpectedParameter
 {
     juce::String id, name;
@@ -214,12 +191,12 @@ struct ExpectedParameter
 
 std::vector<ExpectedParameter> expectedParameters()
 {
-    std::vector<ExpectedParameter> result { { "power", "Power", 0, 1, linear, 1 },
-                                            { "mix", "Mix", 0, 100, linear, 100 },
-                                            { "output", "Output", -18, 18, linear, 0 } };
+    std::vector<ExpectedParameter> result { { "power", "Power", 0, 1, expected::linear, 1 },
+                                            { "mix", "Mix", 0, 100, expected::linear, 100 },
+                                            { "output", "Output", -18, 18, expected::linear, 0 } };
 
     for (int band = 1; band <= 10; ++band)
-        for (const auto& field : expectedBandFields)
+        for (const auto& field : expected::bandFields)
             result.push_back ({ "band" + juce::String (band) + "_" + field.suffix,
                                 "Band " + juce::String (band) + " " + field.word,
                                 field.start,
@@ -289,47 +266,9 @@ TEST_P (HostedPlugin, ListsTheHundredAndThreeParametersWithTheirNamesAndDefaults
 //==============================================================================
 namespace
 {
-enum class Set
-{
-    disabled,
-    mono,
-    stereo,
-    surround51
-};
-
-const char* nameOf (Set set)
-{
-    switch (set)
-    {
-        case Set::mono:
-            return "Mono";
-        case Set::stereo:
-            return "Stereo";
-        case Set::surround51:
-            return "Surround51";
-        case Set::disabled:
-            break;
-    }
-
-    return "Disabled";
-}
-
-juce::AudioChannelSet toChannelSet (Set set)
-{
-    switch (set)
-    {
-        case Set::mono:
-            return juce::AudioChannelSet::mono();
-        case Set::stereo:
-            return juce::AudioChannelSet::stereo();
-        case Set::surround51:
-            return juce::AudioChannelSet::create5point1();
-        case Set::disabled:
-            break;
-    }
-
-    return juce::AudioChannelSet::disabled();
-}
+using expected::nameOf;
+using expected::Set;
+using expected::toChannelSet;
 
 struct LayoutCase
 {
