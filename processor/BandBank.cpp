@@ -1,5 +1,7 @@
 #include "BandBank.h"
 
+#include "GainComputer.h"
+
 #include <cfloat>
 #include <cstring>
 
@@ -7,10 +9,7 @@ namespace corvane
 {
 namespace
 {
-/** 0 for anything that is not a finite, non-negative power (NaN fails both comparisons). Both
-    comparisons are always made, so the compiler can turn the choice into a mask in a vector loop.
-*/
-inline float finitePowerOrZero (float x) noexcept { return ((x >= 0.0f) & (x <= FLT_MAX)) ? x : 0.0f; }
+using dynamics::finitePowerOrZero;
 
 #if defined(__GNUC__)
 /** Four lanes in one register. GCC and Clang lower these to SSE or NEON, or to scalar code on

@@ -1,9 +1,9 @@
 #include "BandEngine.h"
 
 #include "GainComputer.h"
+#include "SmootherRamp.h"
 
 #include <algorithm>
-#include <cfloat>
 
 namespace corvane
 {
@@ -11,9 +11,6 @@ namespace
 {
 bool frequencyMoved (float f, float last) { return std::abs (f - last) > std::max (std::abs (last) * 0.0001f, 0.05f); }
 bool widthMoved (float w, float last) { return std::abs (w - last) > 0.001f; }
-
-/** 0 for anything that is not a finite, non-negative power (NaN fails both comparisons). */
-inline float finitePowerOrZero (float x) noexcept { return x >= 0.0f && x <= FLT_MAX ? x : 0.0f; }
 
 struct DetectorFilters
 {
@@ -54,9 +51,9 @@ float detect (const ChunkSignals& s, DetectorFilters filters, float envelope, fl
         else
             x = main + side;
 
-        x = finitePowerOrZero (x);
+        x = dynamics::finitePowerOrZero (x);
         const float coefficient = x > envelope ? attackCoefficient : releaseCoefficient;
-        envelope = finitePowerOrZero ((1.0f - coefficient) * x + coefficient * envelope);
+        envelope = dynamics::finitePowerOrZero ((1.0f - coefficient) * x + coefficient * envelope);
     }
 
     if constexpr (filtered)
@@ -82,8 +79,19 @@ void BandEngine::setRampLengths (int activeSteps, int parameterSteps)
 {
     active.reset (activeSteps);
 
-    for (auto* s : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
-        s->reset (parameterSteps);
+    for (const auto& entry : parameterSmoothers ({}))
+        entry.first->reset (parameterSteps);
+}
+
+std::array<std::pair<BandEngine::Smoother*, float>, 7> BandEngine::parameterSmoothers (const BandSettings& s) noexcept
+{
+    return { { { &frequency, s.frequency },
+               { &width, s.width },
+               { &threshold, s.threshold },
+               { &ratio, s.ratio },
+               { &attack, s.attack },
+               { &release, s.release },
+               { &makeup, s.makeup } } };
 }
 
 void BandEngine::resetFromSettings (const BandSettings& s, double sampleRate)
@@ -93,15 +101,11 @@ void BandEngine::resetFromSettings (const BandSettings& s, double sampleRate)
     gainReduction = 0.0f;
 
     active.setCurrentAndTargetValue (s.active ? 1.0f : 0.0f);
-    frequency.setCurrentAndTargetValue (s.frequency);
-    width.setCurrentAndTargetValue (s.width);
-    threshold.setCurrentAndTargetValue (s.threshold);
-    ratio.setCurrentAndTargetValue (s.ratio);
-    attack.setCurrentAndTargetValue (s.attack);
-    release.setCurrentAndTargetValue (s.release);
-    makeup.setCurrentAndTargetValue (s.makeup);
 
-    const double rate = dynamics::safeRate (sampleRate);
+    for (auto [smoother, value] : parameterSmoothers (s))
+        smoother->setCurrentAndTargetValue (value);
+
+    const double rate = safeSampleRate (sampleRate);
     const double f = designFrequency (rate, s.frequency);
     const double q = widthToQ (s.width);
     detectorValid = detectorCoefficients.install (makeBandPassDesign (rate, f, q));
@@ -121,13 +125,9 @@ void BandEngine::resetFromSettings (const BandSettings& s, double sampleRate)
 void BandEngine::setTargets (const BandSettings& s)
 {
     active.setTargetValue (s.active ? 1.0f : 0.0f);
-    frequency.setTargetValue (s.frequency);
-    width.setTargetValue (s.width);
-    threshold.setTargetValue (s.threshold);
-    ratio.setTargetValue (s.ratio);
-    attack.setTargetValue (s.attack);
-    release.setTargetValue (s.release);
-    makeup.setTargetValue (s.makeup);
+
+    for (auto [smoother, value] : parameterSmoothers (s))
+        smoother->setTargetValue (value);
 }
 
 //==============================================================================
@@ -205,19 +205,6 @@ bool BandEngine::designPeak (double rate, float f, float w, float gainDb) noexce
 }
 
 //==============================================================================
-void BandEngine::fillFade (float* fade, int length) noexcept
-{
-    if (active.isSmoothing())
-    {
-        for (int j = 0; j < length; ++j)
-            fade[j] = active.getNextValue();
-    }
-    else
-    {
-        std::fill (fade, fade + length, active.getCurrentValue());
-    }
-}
-
 void BandEngine::updateTimeCoefficients (double rate) noexcept
 {
     // The exponentials are only worth recomputing when a time or the rate has moved.
@@ -237,9 +224,9 @@ void BandEngine::updateTimeCoefficients (double rate) noexcept
 
 void BandEngine::advanceParameterSmoothers (int length) noexcept
 {
-    for (auto* s : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
-        if (s->isSmoothing())
-            s->skip (length);
+    for (const auto& entry : parameterSmoothers ({}))
+        if (entry.first->isSmoothing())
+            entry.first->skip (length);
 }
 
 void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered) noexcept
@@ -261,7 +248,7 @@ void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered) 
         default:
             // An unknown source listens to silence: the envelope only releases.
             for (int j = 0; j < s.length; ++j)
-                envelope = finitePowerOrZero (fall * envelope);
+                envelope = dynamics::finitePowerOrZero (fall * envelope);
             break;
     }
 }
@@ -327,7 +314,7 @@ BandMeterReading BandEngine::processActiveChunk (const ChunkSignals& s, int sour
 
 BandEngine::ChunkPlan BandEngine::beginActiveChunk (int detectSetting, double sampleRate) noexcept
 {
-    const double rate = dynamics::safeRate (sampleRate);
+    const double rate = safeSampleRate (sampleRate);
     const float f = frequency.getCurrentValue();
     const float w = width.getCurrentValue();
 
@@ -389,7 +376,7 @@ BandMeterReading BandEngine::finishActiveChunk (const ChunkSignals& s, const Chu
     const float g = makeup.getCurrentValue() - previousReduction;
 
     float fade[maxChunkLength];
-    fillFade (fade, s.length);
+    fillRamp (active, fade, s.length);
 
     if (! plan.full)
     {

@@ -5,6 +5,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+#include <utility>
+
 namespace corvane
 {
 /** The signals one band sees during one control chunk. Detectors read the dry input and the
@@ -108,8 +111,10 @@ private:
     bool designPeak (double rate, float f, float w, float gainDb) noexcept;
     void applyPeak (const ChunkSignals& signals, const float* fade) noexcept;
     void applyBroadbandGain (const ChunkSignals& signals, const float* fade, float gainDb) noexcept;
-    void fillFade (float* fade, int length) noexcept;
     void advanceParameterSmoothers (int length) noexcept;
+
+    /** The seven parameter smoothers with the setting each follows, in field order. */
+    std::array<std::pair<Smoother*, float>, 7> parameterSmoothers (const BandSettings& s) noexcept;
     void updateTimeCoefficients (double rate) noexcept;
 
     BiquadCoefficients detectorCoefficients, peakCoefficients;

@@ -89,8 +89,6 @@ float widthToQ (float width)
     return std::isfinite (q) ? std::clamp (q, 0.05f, 12.0f) : 1.0f;
 }
 
-double safeSampleRate (double sampleRate) { return std::isfinite (sampleRate) && sampleRate > 1.0 ? sampleRate : 44100.0; }
-
 float designFrequency (double sampleRate, float frequency)
 {
     const auto rate = safeSampleRate (sampleRate);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 namespace corvane
 {
@@ -60,6 +61,11 @@ float widthToQ (float width);
 /** The frequency a filter is designed at: kept below 0.49 of the sample rate and within 20 kHz. */
 float designFrequency (double sampleRate, float frequency);
 
-/** The sample rate used for designs: 44100 when the given one is not finite or not above 1. */
-double safeSampleRate (double sampleRate);
+/** The sample rate used for designs and time constants: 44100 when the given one is not finite or
+    not above 1.
+*/
+inline double safeSampleRate (double sampleRate)
+{
+    return std::isfinite (sampleRate) && sampleRate > 1.0 ? sampleRate : 44100.0;
+}
 } // namespace corvane

@@ -5,6 +5,7 @@
 #include "CorvaneAudioProcessorEditor.h"
 #include "GainComputer.h"
 #include "SampleSanitiser.h"
+#include "SmootherRamp.h"
 
 using namespace corvane;
 
@@ -19,21 +20,6 @@ float loadOrZero (const std::atomic<float>* value) noexcept { return value != nu
 
 float outputGainFromDb (float db) noexcept { return std::isfinite (db) ? dynamics::decibelsToGain (db) : 1.0f; }
 
-using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-
-/** One value per sample: the ramp while the smoother moves, else its resting value. */
-void fillRamp (Smoother& smoother, float* destination, int length) noexcept
-{
-    if (smoother.isSmoothing())
-    {
-        for (int j = 0; j < length; ++j)
-            destination[j] = smoother.getNextValue();
-    }
-    else
-    {
-        std::fill (destination, destination + length, smoother.getCurrentValue());
-    }
-}
 } // namespace
 
 //==============================================================================
@@ -49,12 +35,6 @@ CorvaneAudioProcessor::CorvaneAudioProcessor()
     : juce::AudioProcessor (makeBusesProperties())
     , parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    for (auto& value : gainReductionValues)
-        value.store (0.0f);
-
-    for (auto& value : detectorLevels)
-        value.store (0.0f);
-
     for (int band = 0; band < numBands; ++band)
         for (int field = 0; field < numBandFields; ++field)
             bandParameterTable[(size_t) band][(size_t) field] =

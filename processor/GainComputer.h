@@ -1,6 +1,9 @@
 #pragma once
 
+#include "BandModel.h"
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 /** Pure level and gain arithmetic of the band compressors, free of any framework type so that
@@ -12,8 +15,10 @@ constexpr float silenceLevelDb = -96.0f;
 constexpr float overloadLevelDb = 120.0f;
 constexpr float kneeWidthDb = 6.0f;
 
-/** The sample rate used for time constants and designs: 44100 when not finite or not above 1. */
-inline double safeRate (double sampleRate) { return std::isfinite (sampleRate) && sampleRate > 1.0 ? sampleRate : 44100.0; }
+/** 0 for anything that is not a finite, non-negative power (NaN fails both comparisons). Both
+    comparisons are always made, so a vector loop can turn the choice into a mask.
+*/
+inline float finitePowerOrZero (float x) noexcept { return ((x >= 0.0f) & (x <= FLT_MAX)) ? x : 0.0f; }
 
 /** Linear gain of a level in dB; −100 dB and below is silence. */
 inline float decibelsToGain (float db) { return db > -100.0f ? std::pow (10.0f, db * 0.05f) : 0.0f; }
@@ -24,7 +29,7 @@ inline float decibelsToGain (float db) { return db > -100.0f ? std::pow (10.0f, 
 inline float timeCoefficient (float milliseconds, double sampleRate)
 {
     const double ms = std::isfinite (milliseconds) ? (double) milliseconds : 10.0;
-    const double samples = std::max (1.0, safeRate (sampleRate) * std::max (ms, 0.05) * 0.001);
+    const double samples = std::max (1.0, safeSampleRate (sampleRate) * std::max (ms, 0.05) * 0.001);
     return (float) std::exp (-1.0 / samples);
 }
 
