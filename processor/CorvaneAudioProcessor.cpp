@@ -364,6 +364,15 @@ BandSnapshot CorvaneAudioProcessor::getBandSnapshot (int slot) const noexcept
 
 bool CorvaneAudioProcessor::isBandActive (int slot) const noexcept { return getRawBandValue (slot, activeField) >= 0.5f; }
 
+int CorvaneAudioProcessor::findFreeBandSlot() const noexcept
+{
+    for (int slot = 0; slot < numBands; ++slot)
+        if (! isBandActive (slot))
+            return slot;
+
+    return -1;
+}
+
 int CorvaneAudioProcessor::getActiveBandCount() const noexcept
 {
     int count = 0;

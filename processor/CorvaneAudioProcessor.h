@@ -156,6 +156,9 @@ private:
     bool setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float value, bool onlyIfDifferent);
     void addFactoryBand (const corvane::BandSettings& settings);
 
+    /** The lowest slot whose band is switched off, or -1 when all ten are in use. */
+    int findFreeBandSlot() const noexcept;
+
     struct ChannelCounts
     {
         int input, output, sidechain, sidechainOffset;

@@ -93,12 +93,9 @@ void CorvaneAudioProcessor::deactivateAllBands()
 
 int CorvaneAudioProcessor::addBand (const BandSettings& settings)
 {
-    int slot = 0;
+    const int slot = findFreeBandSlot();
 
-    while (slot < numBands && isBandActive (slot))
-        ++slot;
-
-    if (slot == numBands)
+    if (slot < 0)
         return -1;
 
     const auto writeBand = [&]

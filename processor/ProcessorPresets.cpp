@@ -17,12 +17,9 @@ juce::StringArray CorvaneAudioProcessor::getFactoryPresetNames() const
 
 void CorvaneAudioProcessor::addFactoryBand (const BandSettings& settings)
 {
-    int slot = 0;
+    const int slot = findFreeBandSlot();
 
-    while (slot < numBands && isBandActive (slot))
-        ++slot;
-
-    if (slot == numBands)
+    if (slot < 0)
         return;
 
     setBandSettings (slot, settings, false);

@@ -9,7 +9,7 @@ namespace corvane::render
 {
 namespace
 {
-juce::String quoted (const juce::File& file) { return file.getFullPathName(); }
+juce::String pathOf (const juce::File& file) { return file.getFullPathName(); }
 
 OutputFormat formatOfReader (const juce::AudioFormatReader& reader)
 {
@@ -50,16 +50,16 @@ juce::Result openReader (juce::AudioFormatManager& formats,
                          std::unique_ptr<juce::AudioFormatReader>& reader)
 {
     if (! file.exists())
-        return juce::Result::fail (quoted (file) + ": " + role + " file not found");
+        return juce::Result::fail (pathOf (file) + ": " + role + " file not found");
 
     if (file.isDirectory())
-        return juce::Result::fail (quoted (file) + ": " + role + " is a folder, not an audio file");
+        return juce::Result::fail (pathOf (file) + ": " + role + " is a folder, not an audio file");
 
     {
         juce::FileInputStream probe (file);
 
         if (! probe.openedOk())
-            return juce::Result::fail (quoted (file) + ": " + role + " file cannot be read (" + probe.getStatus().getErrorMessage() + ")");
+            return juce::Result::fail (pathOf (file) + ": " + role + " file cannot be read (" + probe.getStatus().getErrorMessage() + ")");
     }
 
     reader.reset (formats.createReaderFor (file));
@@ -69,14 +69,14 @@ juce::Result openReader (juce::AudioFormatManager& formats,
         reader.reset (formats.createReaderFor (std::make_unique<juce::FileInputStream> (file)));
 
     if (reader == nullptr)
-        return juce::Result::fail (quoted (file) + ": " + role + " is not a supported audio file (WAV, AIFF or FLAC)");
+        return juce::Result::fail (pathOf (file) + ": " + role + " is not a supported audio file (WAV, AIFF or FLAC)");
 
     if (reader->numChannels < 1 || reader->numChannels > 2)
-        return juce::Result::fail (quoted (file) + ": " + role + " has " + juce::String ((int) reader->numChannels)
+        return juce::Result::fail (pathOf (file) + ": " + role + " has " + juce::String ((int) reader->numChannels)
                                    + " channels; only mono and stereo are supported");
 
     if (! (reader->sampleRate > 1.0) || ! std::isfinite (reader->sampleRate) || reader->lengthInSamples < 0)
-        return juce::Result::fail (quoted (file) + ": " + role + " has an unusable header");
+        return juce::Result::fail (pathOf (file) + ": " + role + " has an unusable header");
 
     return juce::Result::ok();
 }
@@ -95,13 +95,13 @@ public:
     juce::Result check() const
     {
         if (target.isDirectory())
-            return juce::Result::fail (quoted (target) + ": output is a folder");
+            return juce::Result::fail (pathOf (target) + ": output is a folder");
 
         if (target.exists() && ! replace)
-            return juce::Result::fail (quoted (target) + ": output exists (use --force to replace it)");
+            return juce::Result::fail (pathOf (target) + ": output exists (use --force to replace it)");
 
         if (! target.getParentDirectory().isDirectory())
-            return juce::Result::fail (quoted (target) + ": output folder does not exist");
+            return juce::Result::fail (pathOf (target) + ": output folder does not exist");
 
         return juce::Result::ok();
     }
@@ -111,18 +111,18 @@ public:
         auto format = makeFormat (outputFormat);
 
         if (format == nullptr)
-            return juce::Result::fail (quoted (target) + ": no output format");
+            return juce::Result::fail (pathOf (target) + ": no output format");
 
         auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
 
         if (! stream->openedOk())
-            return juce::Result::fail (quoted (target) + ": output cannot be written (" + stream->getStatus().getErrorMessage() + ")");
+            return juce::Result::fail (pathOf (target) + ": output cannot be written (" + stream->getStatus().getErrorMessage() + ")");
 
         const int quality = outputFormat == OutputFormat::flac ? 5 : 0;
         writer.reset (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsOf (depth), {}, quality));
 
         if (writer == nullptr)
-            return juce::Result::fail (quoted (target) + ": " + getFormatName (outputFormat) + " cannot be written with "
+            return juce::Result::fail (pathOf (target) + ": " + getFormatName (outputFormat) + " cannot be written with "
                                        + juce::String (numChannels) + " channels at " + juce::String (bitsOf (depth)) + " bits, "
                                        + juce::String (sampleRate, 0) + " Hz");
 
@@ -138,19 +138,19 @@ public:
     juce::Result commit()
     {
         if (writer == nullptr)
-            return juce::Result::fail (quoted (target) + ": output was never opened");
+            return juce::Result::fail (pathOf (target) + ": output was never opened");
 
         writer.reset(); // finishes the header and closes the stream
 
         if (temporary.getFile().getSize() <= 0)
-            return juce::Result::fail (quoted (target) + ": output could not be written completely");
+            return juce::Result::fail (pathOf (target) + ": output could not be written completely");
 
         // Something may have appeared under the target's name while we were rendering.
         if (target.exists() && ! replace)
-            return juce::Result::fail (quoted (target) + ": output exists (use --force to replace it)");
+            return juce::Result::fail (pathOf (target) + ": output exists (use --force to replace it)");
 
         if (! temporary.overwriteTargetFileWithTemporary())
-            return juce::Result::fail (quoted (target) + ": output cannot be moved into place");
+            return juce::Result::fail (pathOf (target) + ": output cannot be moved into place");
 
         return juce::Result::ok();
     }
@@ -188,6 +188,11 @@ juce::Result applyOverride (CorvaneAudioProcessor& processor, const ParameterOve
 
 } // namespace
 
+juce::File resolvePath (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
+}
+
 //==============================================================================
 juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOptions& options)
 {
@@ -205,20 +210,20 @@ juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOption
 
     if (! options.presetFile.empty())
     {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (options.presetFile));
+        const auto file = resolvePath (options.presetFile);
 
         if (! file.existsAsFile())
-            return juce::Result::fail (quoted (file) + ": preset file not found");
+            return juce::Result::fail (pathOf (file) + ": preset file not found");
 
         // The same parser the preset library reads with, which refuses documents with a DTD.
         const auto xml = SafeXml::parse (file);
 
         if (xml == nullptr)
-            return juce::Result::fail (quoted (file) + ": not a preset file (not well-formed XML)");
+            return juce::Result::fail (pathOf (file) + ": not a preset file (not well-formed XML)");
 
         // The plug-in would apply any XML; a renderer fed the wrong file should say so instead.
         if (! xml->hasTagName ("PARAMETERS"))
-            return juce::Result::fail (quoted (file) + ": not a Corvane preset file (root element <" + xml->getTagName() + ">)");
+            return juce::Result::fail (pathOf (file) + ": not a Corvane preset file (root element <" + xml->getTagName() + ">)");
 
         processor.applyState (juce::ValueTree::fromXml (*xml), false);
         processor.setCurrentPreset (file.getFileNameWithoutExtension(), true, false);
@@ -226,14 +231,14 @@ juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOption
 
     if (! options.stateFile.empty())
     {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (options.stateFile));
+        const auto file = resolvePath (options.stateFile);
         juce::MemoryBlock blob;
 
         if (! file.existsAsFile())
-            return juce::Result::fail (quoted (file) + ": state file not found");
+            return juce::Result::fail (pathOf (file) + ": state file not found");
 
         if (! file.loadFileAsData (blob))
-            return juce::Result::fail (quoted (file) + ": state file cannot be read");
+            return juce::Result::fail (pathOf (file) + ": state file cannot be read");
 
         // setStateInformation ignores a blob it cannot read, as a host expects; here that is an error.
         // A blob it accepts always sets the preset name, so a name no blob carries tells the two apart.
@@ -242,7 +247,7 @@ juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOption
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
         if (processor.getCurrentPresetName() == notRestored)
-            return juce::Result::fail (quoted (file) + ": not a Corvane state blob");
+            return juce::Result::fail (pathOf (file) + ": not a Corvane state blob");
     }
 
     for (const auto& override : options.overrides)
@@ -270,7 +275,7 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
         return opened.getErrorMessage();
 
     std::unique_ptr<juce::AudioFormatReader> sidechain;
-    const auto sidechainFile = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (options.sidechainFile));
+    const auto sidechainFile = resolvePath (options.sidechainFile);
 
     if (! options.sidechainFile.empty())
     {
@@ -278,7 +283,7 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
             return opened.getErrorMessage();
 
         if (sidechain->sampleRate != reader->sampleRate)
-            return quoted (sidechainFile) + ": sidechain sample rate " + juce::String (sidechain->sampleRate, 0) + " Hz differs from the input's "
+            return pathOf (sidechainFile) + ": sidechain sample rate " + juce::String (sidechain->sampleRate, 0) + " Hz differs from the input's "
                    + juce::String (reader->sampleRate, 0) + " Hz (" + job.input.getFileName() + ")";
     }
 
@@ -290,10 +295,10 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
         outputFormat = inputFormat;
 
     if (outputFormat == OutputFormat::sameAsInput)
-        return quoted (job.output) + ": cannot tell the output format; use --format";
+        return pathOf (job.output) + ": cannot tell the output format; use --format";
 
     if (options.bits != BitDepth::sameAsInput && ! isSupported (outputFormat, options.bits))
-        return quoted (job.output) + ": " + getFormatName (outputFormat) + " cannot be written at " + juce::String (bitsOf (options.bits))
+        return pathOf (job.output) + ": " + getFormatName (outputFormat) + " cannot be written at " + juce::String (bitsOf (options.bits))
                + " bits";
 
     const auto depth = chooseBitDepth (outputFormat, inputFormat, (int) reader->bitsPerSample, reader->usesFloatingPointData, options.bits);
@@ -319,7 +324,7 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
     layout.outputBuses.add (mainSet);
 
     if (! processor->setBusesLayout (layout))
-        return quoted (job.input) + ": the processor refused a layout of " + juce::String (mainChannels) + " main and "
+        return pathOf (job.input) + ": the processor refused a layout of " + juce::String (mainChannels) + " main and "
                + juce::String (sideChannels) + " sidechain channels";
 
     processor->setStateInformation (state.getData(), (int) state.getSize());
@@ -341,7 +346,7 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
 
     if (options.report)
         for (int slot = 0; slot < numBands; ++slot)
-            if (processor->getRawBandValue (slot, activeField) >= 0.5f)
+            if (processor->isBandActive (slot))
                 report.bands.emplace_back (slot + 1, (double) processor->getRawBandValue (slot, frequencyField));
 
     // The meters hold the last control chunk of a call. With a block size that is a multiple of the
@@ -362,11 +367,11 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
         buffer.clear();
 
         if (! reader->read (buffer.getArrayOfWritePointers(), mainChannels, position, n))
-            return quoted (job.input) + ": input read failed at sample " + juce::String (position);
+            return pathOf (job.input) + ": input read failed at sample " + juce::String (position);
 
         // Reading past the sidechain's end gives silence.
         if (sidechain != nullptr && ! sidechain->read (buffer.getArrayOfWritePointers() + sideStart, sideChannels, position, n))
-            return quoted (sidechainFile) + ": sidechain read failed at sample " + juce::String (position);
+            return pathOf (sidechainFile) + ": sidechain read failed at sample " + juce::String (position);
 
         if (options.report)
             report.inputLevel.add (buffer.getArrayOfReadPointers(), mainChannels, n);
@@ -385,7 +390,7 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
             report.outputLevel.add (buffer.getArrayOfReadPointers(), mainChannels, n);
 
         if (! output.write (buffer.getArrayOfReadPointers(), mainChannels, n))
-            return quoted (job.output) + ": output write failed (disk full?)";
+            return pathOf (job.output) + ": output write failed (disk full?)";
 
         samplesDone += n;
     }
@@ -460,7 +465,7 @@ juce::String writeDemoSignal (const juce::File& file, double seconds, bool force
         }
 
         if (! output.write (buffer.getArrayOfReadPointers(), 2, n))
-            return quoted (file) + ": output write failed (disk full?)";
+            return pathOf (file) + ": output write failed (disk full?)";
     }
 
     if (const auto committed = output.commit(); committed.failed())

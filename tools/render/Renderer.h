@@ -13,6 +13,9 @@ class CorvaneAudioProcessor;
 
 namespace corvane::render
 {
+/** A path given on the command line, taken relative to the working folder. */
+juce::File resolvePath (const std::string& path);
+
 /** Applies the settings options to a processor in the order --preset, --preset-file, --state, --set.
     The message names what was wrong and with which file or identifier.
 */

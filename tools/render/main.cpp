@@ -26,8 +26,6 @@ constexpr double progressMinimumSeconds = 5.0;
 
 void printError (const juce::String& message) { std::fprintf (stderr, "corvane-render: %s\n", message.toRawUTF8()); }
 
-juce::File resolve (const std::string& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path)); }
-
 int terminalWidth()
 {
     winsize size {};
@@ -43,11 +41,11 @@ juce::Result planJobs (const RenderOptions& options, std::vector<RenderJob>& job
 {
     if (! options.isBatch())
     {
-        jobs.push_back ({ resolve (options.inputs.front()), resolve (options.output) });
+        jobs.push_back ({ resolvePath (options.inputs.front()), resolvePath (options.output) });
         return juce::Result::ok();
     }
 
-    const auto folder = resolve (options.outputFolder);
+    const auto folder = resolvePath (options.outputFolder);
 
     if (folder.existsAsFile())
         return juce::Result::fail (folder.getFullPathName() + ": output folder is a file");
@@ -59,7 +57,7 @@ juce::Result planJobs (const RenderOptions& options, std::vector<RenderJob>& job
 
     for (const auto& path : options.inputs)
     {
-        const auto input = resolve (path);
+        const auto input = resolvePath (path);
         auto name = input.getFileName();
 
         if (options.format != OutputFormat::sameAsInput)
@@ -201,7 +199,7 @@ int main (int argc, char** argv)
 
     if (! options.demoOutput.empty())
     {
-        const auto error = writeDemoSignal (resolve (options.demoOutput), options.demoSeconds, options.force);
+        const auto error = writeDemoSignal (resolvePath (options.demoOutput), options.demoSeconds, options.force);
 
         if (error.isNotEmpty())
         {
@@ -228,9 +226,9 @@ int main (int argc, char** argv)
         settings.getStateInformation (state);
     }
 
-    if (! options.saveStatePath.empty() && resolve (options.saveStatePath).exists() && ! options.force)
+    if (! options.saveStatePath.empty() && resolvePath (options.saveStatePath).exists() && ! options.force)
     {
-        printError (resolve (options.saveStatePath).getFullPathName() + ": state file exists (use --force to replace it)");
+        printError (resolvePath (options.saveStatePath).getFullPathName() + ": state file exists (use --force to replace it)");
         return exitFailure;
     }
 
@@ -269,7 +267,7 @@ int main (int argc, char** argv)
 
     if (! options.saveStatePath.empty() && ! failed)
     {
-        if (const auto written = writeStateFile (resolve (options.saveStatePath), state, options.force); written.failed())
+        if (const auto written = writeStateFile (resolvePath (options.saveStatePath), state, options.force); written.failed())
         {
             printError (written.getErrorMessage());
             return exitFailure;
