@@ -83,20 +83,14 @@ public:
 
     //==============================================================================
     // Read-only views for tests and displays
-    float getCurrentFrequency() const noexcept { return frequency.getCurrentValue(); }
     float getCurrentWidth() const noexcept { return width.getCurrentValue(); }
     float getCurrentMakeup() const noexcept { return makeup.getCurrentValue(); }
-    float getActiveFade() const noexcept { return active.getCurrentValue(); }
     float getEnvelope() const noexcept { return envelope; }
     float getGainReduction() const noexcept { return gainReduction; }
-    bool wasActiveLastChunk() const noexcept { return wasActive; }
     bool areDetectorCoefficientsValid() const noexcept { return detectorValid; }
-    bool arePeakCoefficientsValid() const noexcept { return peakValid; }
     bool usesBandPassDetection() const noexcept { return bandPassDetection; }
-    bool isFull() const noexcept { return fullBand; }
     float getDetectorDesignFrequency() const noexcept { return lastDetectorFrequency; }
     float getPeakDesignFrequency() const noexcept { return lastPeakFrequency; }
-    float getPeakDesignGainDb() const noexcept { return lastPeakGainDb; }
     int getDesignCount() const noexcept { return designCount; }
     bool hasFiniteFilterMemory() const noexcept;
 

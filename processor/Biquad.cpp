@@ -1,6 +1,7 @@
 #include "Biquad.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvane
 {

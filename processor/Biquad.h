@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cmath>
 
 namespace corvane
 {
@@ -31,8 +30,6 @@ struct BiquadState
     float s1 = 0.0f, s2 = 0.0f;
 
     void reset() noexcept { s1 = s2 = 0.0f; }
-    bool isFinite() const noexcept { return std::isfinite (s1) && std::isfinite (s2); }
-
     inline float process (const BiquadCoefficients& c, float x) noexcept
     {
         const float y = c.b0 * x + s1;
