@@ -11,6 +11,16 @@ namespace
 {
 using dynamics::finitePowerOrZero;
 
+/** BiquadState::process, operation for operation, on one lane (float) or four (Float4). */
+template <typename Value>
+inline Value processSection (Value x, Value& s1, Value& s2, Value b0, Value b1, Value b2, Value a1, Value a2) noexcept
+{
+    const Value y = b0 * x + s1;
+    s1 = b1 * x - a1 * y + s2;
+    s2 = b2 * x - a2 * y;
+    return y;
+}
+
 #if defined(__GNUC__)
 /** Four lanes in one register. GCC and Clang lower these to SSE or NEON, or to scalar code on
     targets without either; elementwise, every operation is the scalar one.
@@ -143,22 +153,10 @@ void BandBank::runLanes (const ChunkSignals& s, int lanesToRun) noexcept
             const Float4 rawSide = broadcast ((slx * slx + srx * srx) * 0.5f);
             const Float4 ml = broadcast (mlx), mr = broadcast (mrx), sl = broadcast (slx), sr = broadcast (srx);
 
-            // BiquadState::process, operation for operation.
-            const Float4 yml = c0 * ml + ml1;
-            ml1 = c1 * ml - d1 * yml + ml2;
-            ml2 = c2 * ml - d2 * yml;
-
-            const Float4 ymr = c0 * mr + mr1;
-            mr1 = c1 * mr - d1 * ymr + mr2;
-            mr2 = c2 * mr - d2 * ymr;
-
-            const Float4 ysl = c0 * sl + sl1;
-            sl1 = c1 * sl - d1 * ysl + sl2;
-            sl2 = c2 * sl - d2 * ysl;
-
-            const Float4 ysr = c0 * sr + sr1;
-            sr1 = c1 * sr - d1 * ysr + sr2;
-            sr2 = c2 * sr - d2 * ysr;
+            const Float4 yml = processSection (ml, ml1, ml2, c0, c1, c2, d1, d2);
+            const Float4 ymr = processSection (mr, mr1, mr2, c0, c1, c2, d1, d2);
+            const Float4 ysl = processSection (sl, sl1, sl2, c0, c1, c2, d1, d2);
+            const Float4 ysr = processSection (sr, sr1, sr2, c0, c1, c2, d1, d2);
 
             const Float4 main = filter ? (yml * yml + ymr * ymr) * half : rawMain;
             const Float4 side = filter ? (ysl * ysl + ysr * ysr) * half : rawSide;
@@ -191,21 +189,10 @@ void BandBank::runLanes (const ChunkSignals& s, int lanesToRun) noexcept
         // Each lane repeats BiquadState::process and the envelope step operation for operation.
         for (size_t l = 0; l < (size_t) lanesToRun; ++l)
         {
-            const float yml = b0[l] * ml + mainLeft1[l];
-            mainLeft1[l] = b1[l] * ml - a1[l] * yml + mainLeft2[l];
-            mainLeft2[l] = b2[l] * ml - a2[l] * yml;
-
-            const float ymr = b0[l] * mr + mainRight1[l];
-            mainRight1[l] = b1[l] * mr - a1[l] * ymr + mainRight2[l];
-            mainRight2[l] = b2[l] * mr - a2[l] * ymr;
-
-            const float ysl = b0[l] * sl + sideLeft1[l];
-            sideLeft1[l] = b1[l] * sl - a1[l] * ysl + sideLeft2[l];
-            sideLeft2[l] = b2[l] * sl - a2[l] * ysl;
-
-            const float ysr = b0[l] * sr + sideRight1[l];
-            sideRight1[l] = b1[l] * sr - a1[l] * ysr + sideRight2[l];
-            sideRight2[l] = b2[l] * sr - a2[l] * ysr;
+            const float yml = processSection (ml, mainLeft1[l], mainLeft2[l], b0[l], b1[l], b2[l], a1[l], a2[l]);
+            const float ymr = processSection (mr, mainRight1[l], mainRight2[l], b0[l], b1[l], b2[l], a1[l], a2[l]);
+            const float ysl = processSection (sl, sideLeft1[l], sideLeft2[l], b0[l], b1[l], b2[l], a1[l], a2[l]);
+            const float ysr = processSection (sr, sideRight1[l], sideRight2[l], b0[l], b1[l], b2[l], a1[l], a2[l]);
 
             const float main = filtered[l] != 0 ? (yml * yml + ymr * ymr) * 0.5f : rawMain;
             const float side = filtered[l] != 0 ? (ysl * ysl + ysr * ysr) * 0.5f : rawSide;
