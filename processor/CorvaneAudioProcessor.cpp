@@ -172,7 +172,9 @@ bool CorvaneAudioProcessor::copyAndCleanInputs (juce::AudioBuffer<float>& buffer
 
 void CorvaneAudioProcessor::setGlobalTargets() noexcept
 {
-    mixSmoother.setTargetValue (loadOrZero (mixValue) * 0.01f);
+    // A host can set any float, NaN included: the mix then stays fully wet, as by default.
+    const float mix = loadOrZero (mixValue);
+    mixSmoother.setTargetValue ((std::isfinite (mix) ? mix : 100.0f) * 0.01f);
     outputGainSmoother.setTargetValue (outputGainFromDb (loadOrZero (outputValue)));
     powerSmoother.setTargetValue (isPowerOn() ? 1.0f : 0.0f);
 }
@@ -200,16 +202,18 @@ void CorvaneAudioProcessor::mixChunk (float* outLeft, float* outRight, const flo
         const float dL = dryLeft[j], dR = dryRight[j];
         const float wL = outLeft[j], wR = wetRight[j];
         const float m = mix[j], g = gain[j], p = power[j];
-        const float yL = (((wL - dL) * m + dL) * g - dL) * p + dL;
-        const float yR = (((wR - dR) * m + dR) * g - dR) * p + dR;
+        // Input near the top of the float range is finite, yet can overflow the bells, the gain
+        // stages or a sum; what overflows is muted here, and everything else passes unchanged.
+        const float yL = finiteOrSilence ((((wL - dL) * m + dL) * g - dL) * p + dL);
+        const float yR = finiteOrSilence ((((wR - dR) * m + dR) * g - dR) * p + dR);
 
         // Power fully off hands on the untouched input, including any non-finite sample in it.
         const bool processed = p != 0.0f;
         outLeft[j] = processed ? yL : rawLeft[j];
         writeRight[j] = processed ? yR : rawRight[j];
 
-        inputMono[j] = (dL + dR) * 0.5f;
-        outputMono[j] = processed ? (yL + yR) * 0.5f : inputMono[j];
+        inputMono[j] = finiteOrSilence ((dL + dR) * 0.5f);
+        outputMono[j] = processed ? finiteOrSilence ((yL + yR) * 0.5f) : inputMono[j];
     }
 
     analyser.push (inputMono, outputMono, length);

@@ -2,6 +2,8 @@
 
 #include "SafeXml.h"
 
+#include <cmath>
+
 namespace
 {
 namespace StateProps
@@ -21,7 +23,7 @@ constexpr juce::uint32 stateBlobMagic = 0x21324356;
 constexpr int stateBlobHeaderSize = 8;
 
 /** What AudioProcessor::getXmlFromBinary reads (the shorter of the stored length and the bytes
-    present), except that text holding a document type declaration is refused unparsed.
+    present), through the safe reader: text it refuses leaves the state as it was.
 */
 std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes)
 {
@@ -35,7 +37,21 @@ std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInByt
         return {};
 
     const auto* text = static_cast<const char*> (data) + stateBlobHeaderSize;
-    return SafeXml::parse (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - stateBlobHeaderSize, storedLength)));
+    return SafeXml::parse (text, (size_t) juce::jmin (sizeInBytes - stateBlobHeaderSize, storedLength));
+}
+/** The tree with every parameter value that is not a finite number taken out, so that parameter
+    falls back to its default: JUCE would otherwise store a "nan" or "inf" from outside as it is, for
+    the engine, the editor and the next saved state to trip over.
+*/
+juce::ValueTree withFiniteParameterValues (juce::ValueTree tree)
+{
+    static const juce::Identifier value{ "value" };
+
+    for (auto child : tree)
+        if (child.hasProperty (value) && ! std::isfinite ((double) child.getProperty (value)))
+            child.removeProperty (value, nullptr);
+
+    return tree;
 }
 } // namespace
 
@@ -73,7 +89,7 @@ void CorvaneAudioProcessor::applyState (const juce::ValueTree& tree, bool restor
     const bool sizeSet = tree.getProperty (StateProps::windowSizeSet, false);
 
     suppressModified.store (true);
-    parameters.replaceState (tree.createCopy());
+    parameters.replaceState (withFiniteParameterValues (tree.createCopy()));
     suppressModified.store (false);
 
     if (restorePresetInfo)

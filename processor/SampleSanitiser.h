@@ -22,16 +22,20 @@ inline bool containsNonFinite (const float* samples, int numSamples) noexcept
     return found != 0;
 }
 
+/** The sample itself when it is finite, silence when it is NaN or infinite. A select on the bit
+    pattern, so loops that use it still vectorise.
+*/
+inline float finiteOrSilence (float sample) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &sample, sizeof (bits));
+    return (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : sample;
+}
+
 /** Replaces every NaN or infinite sample by silence. */
 inline void replaceNonFiniteWithSilence (float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, samples + i, sizeof (bits));
-
-        if ((bits & 0x7f800000u) == 0x7f800000u)
-            samples[i] = 0.0f;
-    }
+        samples[i] = finiteOrSilence (samples[i]);
 }
 } // namespace corvane

@@ -485,3 +485,128 @@ INSTANTIATE_TEST_SUITE_P (
                        NonFiniteCase { Bad::negativeInfinity, false }, NonFiniteCase { Bad::nan, true },
                        NonFiniteCase { Bad::positiveInfinity, true }, NonFiniteCase { Bad::negativeInfinity, true }),
     [] (const auto& testInfo) { return nameOf (testInfo.param); });
+
+namespace
+{
+enum class HugeSignal
+{
+    alternatingFullRange, // ±3.4e38 every other sample
+    singleSpike           // one 3e38 sample in silence
+};
+
+enum class HugeSetup
+{
+    compressingBands, // a narrow band detecting Both and a full band
+    gainStages,       // the same with mix 50 % and output +24 dB
+    noActiveBand
+};
+
+struct HugeCase
+{
+    HugeSignal signal;
+    HugeSetup setup;
+};
+
+std::string nameOf (const HugeCase& c)
+{
+    const std::string signal = c.signal == HugeSignal::alternatingFullRange ? "Alternating" : "Spike";
+    const std::string setup = c.setup == HugeSetup::compressingBands ? "Bands"
+                              : c.setup == HugeSetup::gainStages     ? "GainStages"
+                                                                     : "NoBand";
+    return signal + setup;
+}
+
+void PrintTo (const HugeCase& c, std::ostream* os)
+{
+    *os << nameOf (c);
+}
+
+class HugeFiniteInputTest : public ::testing::TestWithParam<HugeCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam().setup != HugeSetup::noActiveBand)
+        {
+            rig.setCompressorBand (0, 1000.0f, 1.0f, -20.0f, 4.0f);
+            rig.setBand (0, sourceField, 2.0f);
+            rig.setBand (0, makeupField, 12.0f);
+            rig.setBand (1, activeField, 1.0f);
+            rig.setBand (1, widthField, 10.0f);
+            rig.setBand (1, makeupField, 6.0f);
+        }
+        else
+        {
+            rig.setBand (0, activeField, 0.0f);
+        }
+
+        if (GetParam().setup == HugeSetup::gainStages)
+        {
+            rig.setGlobal (ParamIds::mix, 50.0f);
+            rig.setGlobal (ParamIds::output, 24.0f);
+        }
+
+        rig.prepare (48000.0, 512);
+        rig.runSines (4096, 512, 1000.0f, minus10DbSine, 0.0f);
+    }
+
+    /** Blocks of the huge signal on both main channels and on the sidechain. */
+    void processHugeBlocks (int numBlocks)
+    {
+        juce::AudioBuffer<float> buffer (4, 512);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            buffer.clear();
+
+            for (int ch = 0; ch < 4; ++ch)
+            {
+                if (GetParam().signal == HugeSignal::alternatingFullRange)
+                    for (int i = 0; i < 512; ++i)
+                        buffer.setSample (ch, i, (i % 2 == 0 ? 1.0f : -1.0f) * 3.4e38f);
+                else if (block == 0)
+                    buffer.setSample (ch, 100, 3.0e38f);
+            }
+
+            rig.processor->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)))
+                        << "block " << block << ", channel " << ch << ", sample " << i;
+        }
+    }
+
+    EngineTestRig rig;
+};
+} // namespace
+
+TEST_P (HugeFiniteInputTest, GivesFiniteOutputAndTheBandsRecover)
+{
+    processHugeBlocks (8);
+
+    std::array<float, CorvaneAudioProcessor::numSpectrumPoints> in{}, out{};
+    rig.processor->copySpectra (in, out);
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_TRUE (std::isfinite (in[i]) && std::isfinite (out[i])) << "point " << i;
+
+    const auto& after = rig.runSines (96000, 512, 1000.0f, minus10DbSine, 0.0f);
+    EXPECT_TRUE (allFinite (after, 2));
+
+    if (GetParam().setup != HugeSetup::noActiveBand)
+    {
+        EXPECT_NEAR (rig.processor->getGainReductionDb (0), 7.5f, 0.1f);
+        EXPECT_TRUE (rig.processor->getBandEngine (0).hasFiniteFilterMemory());
+        EXPECT_TRUE (rig.processor->getBandEngine (1).hasFiniteFilterMemory());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Inputs, HugeFiniteInputTest,
+                          ::testing::Values (HugeCase{ HugeSignal::alternatingFullRange, HugeSetup::compressingBands },
+                                             HugeCase{ HugeSignal::alternatingFullRange, HugeSetup::gainStages },
+                                             HugeCase{ HugeSignal::alternatingFullRange, HugeSetup::noActiveBand },
+                                             HugeCase{ HugeSignal::singleSpike, HugeSetup::compressingBands },
+                                             HugeCase{ HugeSignal::singleSpike, HugeSetup::gainStages },
+                                             HugeCase{ HugeSignal::singleSpike, HugeSetup::noActiveBand }),
+                          [] (const auto& testInfo) { return nameOf (testInfo.param); });

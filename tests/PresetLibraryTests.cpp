@@ -221,6 +221,8 @@ enum class BadFile
 {
     notXml,
     documentTypeDeclaration,
+    deepNesting,
+    cutShort,
     directoryNamedLikeAPreset,
     missing
 };
@@ -233,6 +235,10 @@ const char* nameOf (BadFile kind)
             return "NotXml";
         case BadFile::documentTypeDeclaration:
             return "DocumentTypeDeclaration";
+        case BadFile::deepNesting:
+            return "DeepNesting";
+        case BadFile::cutShort:
+            return "CutShort";
         case BadFile::directoryNamedLikeAPreset:
             return "DirectoryNamedLikeAPreset";
         case BadFile::missing:
@@ -267,6 +273,13 @@ TEST_P (BadPresetFileTest, LoadFailsAndNothingChanges)
             writeFile ("Bad.xml",
                        "<!DOCTYPE P [<!ENTITY a \"&a;&a;\">]><P n=\"&a;\"><PARAM id=\"mix\" value=\"30\"/></P>");
             break;
+        case BadFile::deepNesting:
+            writeFile ("Bad.xml", "<PARAMETERS>" + juce::String::repeatedString ("<a>", 30000)
+                                      + juce::String::repeatedString ("</a>", 30000) + "</PARAMETERS>");
+            break;
+        case BadFile::cutShort:
+            writeFile ("Bad.xml", "<PARAMETERS><PARAM id=\"mix\" value=\"30\"/>");
+            break;
         case BadFile::directoryNamedLikeAPreset:
             presets().getChildFile ("Bad.xml").createDirectory();
             break;
@@ -289,6 +302,7 @@ TEST_P (BadPresetFileTest, LoadFailsAndNothingChanges)
 INSTANTIATE_TEST_SUITE_P (Files, BadPresetFileTest,
                           ::testing::Values (BadFileCase{ BadFile::notXml },
                                              BadFileCase{ BadFile::documentTypeDeclaration },
+                                             BadFileCase{ BadFile::deepNesting }, BadFileCase{ BadFile::cutShort },
                                              BadFileCase{ BadFile::directoryNamedLikeAPreset },
                                              BadFileCase{ BadFile::missing }),
                           [] (const auto& testInfo) { return std::string (nameOf (testInfo.param.kind)); });

@@ -109,16 +109,29 @@ TEST (SettingsFile, WritesAtOnceAndAnotherInstanceReadsIt)
     EXPECT_EQ (s.settings.getDefaultGuiScalePreset ("100"), "75");
 }
 
-TEST (SettingsFile, ABadFileIsLeftAloneAndWritesStayInMemory)
+TEST (SettingsFile, AFileThatCouldTakeTheParserDownIsLeftAloneAndWritesStayInMemory)
 {
-    Settings s;
-    const juce::String bad = "<!DOCTYPE PROPERTIES [<!ENTITY a \"&a;\">]><PROPERTIES/>";
-    s.file().getParentDirectory().createDirectory();
-    ASSERT_TRUE (s.file().replaceWithText (bad));
+    const juce::String storedValues = "<VALUE name=\"defaultGuiScalePreset\" val=\"75\"/>"
+                                      "<VALUE name=\"guiScaleAutoSaveEnabled\" val=\"1\"/>";
+    const juce::String badTexts[] = {
+        "<!DOCTYPE PROPERTIES [<!ENTITY a \"&a;\">]><PROPERTIES>" + storedValues + "</PROPERTIES>",
+        // JUCE's parser recurses once per level.
+        "<PROPERTIES>" + storedValues + juce::String::repeatedString ("<a>", 30000)
+            + juce::String::repeatedString ("</a>", 30000) + "</PROPERTIES>",
+    };
 
-    EXPECT_TRUE (s.settings.setDefaultGuiScalePreset ("150"));
-    EXPECT_EQ (s.settings.getDefaultGuiScalePreset ("100"), "150");
-    EXPECT_EQ (s.file().loadFileAsString(), bad);
+    for (const auto& bad : badTexts)
+    {
+        Settings s;
+        s.file().getParentDirectory().createDirectory();
+        ASSERT_TRUE (s.file().replaceWithText (bad));
+
+        EXPECT_FALSE (s.settings.isGuiScaleAutoSaveEnabled());
+        EXPECT_EQ (s.settings.getDefaultGuiScalePreset ("100"), "100");
+        EXPECT_TRUE (s.settings.setDefaultGuiScalePreset ("150"));
+        EXPECT_EQ (s.settings.getDefaultGuiScalePreset ("100"), "150");
+        EXPECT_EQ (s.file().loadFileAsString(), bad);
+    }
 }
 
 TEST (SettingsFile, WithoutInitialisingThereIsNoFile)

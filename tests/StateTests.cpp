@@ -196,6 +196,8 @@ enum class BlobKind
     truncatedWellFormed,
     notXml,
     documentTypeDeclaration,
+    deepNesting,
+    cutInsideRootStartTag,
     otherRoot
 };
 
@@ -225,6 +227,10 @@ const char* nameOf (BlobKind kind)
             return "NotXml";
         case BlobKind::documentTypeDeclaration:
             return "DocumentTypeDeclaration";
+        case BlobKind::deepNesting:
+            return "DeepNesting";
+        case BlobKind::cutInsideRootStartTag:
+            return "CutInsideRootStartTag";
         case BlobKind::otherRoot:
             return "OtherRoot";
     }
@@ -276,6 +282,12 @@ juce::MemoryBlock makeBlob (BlobKind kind)
             // An entity that refers to itself: expanding it would recurse until the stack overflows.
             return blobWithText ("<?xml version=\"1.0\"?><!doctype STATE [<!ENTITY a \"&a;&a;\">]>"
                                  "<STATE uiCurrentPresetName=\"&a;\"><PARAM id=\"mix\" value=\"25\"/></STATE>");
+        case BlobKind::deepNesting:
+            // JUCE's parser recurses once per level: this many levels overflow any thread's stack.
+            return blobWithText ("<PARAMETERS>" + juce::String::repeatedString ("<a>", 100000)
+                                 + juce::String::repeatedString ("</a>", 100000) + "</PARAMETERS>");
+        case BlobKind::cutInsideRootStartTag:
+            return blobWithText ("<PARAMETERS", 200);
         case BlobKind::otherRoot:
             return blobWithText (mixOnly);
     }
@@ -328,5 +340,59 @@ INSTANTIATE_TEST_SUITE_P (
                        BlobCase{ BlobKind::otherMagic, false }, BlobCase{ BlobKind::zeroLength, false },
                        BlobCase{ BlobKind::truncatedMalformed, false }, BlobCase{ BlobKind::truncatedWellFormed, true },
                        BlobCase{ BlobKind::notXml, false }, BlobCase{ BlobKind::documentTypeDeclaration, false },
+                       BlobCase{ BlobKind::deepNesting, false }, BlobCase{ BlobKind::cutInsideRootStartTag, false },
                        BlobCase{ BlobKind::otherRoot, true }),
     [] (const auto& testInfo) { return std::string (nameOf (testInfo.param.kind)); });
+
+TEST (ProcessorState, ABlobCutAnywhereInItsFirstBytesChangesNothingOrEverything)
+{
+    CorvaneAudioProcessor source;
+    moveEveryParameter (source);
+    source.setCurrentPreset ("Source", true, false);
+    const auto full = blobOf (source);
+    const auto complete = source.captureState();
+
+    CorvaneAudioProcessor target;
+    target.setCurrentPreset ("Target", false, true);
+    const auto before = target.captureState();
+
+    for (size_t cut = 1; cut <= 100; ++cut)
+    {
+        // The header still claims the whole text: the reader parses the bytes present.
+        setState (target, juce::MemoryBlock (full.getData(), cut));
+        const auto after = target.captureState();
+        // A hundred bytes never hold the whole text, so the only right outcome is no change at all.
+        ASSERT_TRUE (after.isEquivalentTo (before)) << "cut at byte " << cut << " changed the state";
+    }
+
+    setState (target, full);
+    EXPECT_TRUE (target.captureState().isEquivalentTo (complete));
+}
+
+TEST (ProcessorState, ParameterValuesThatAreNotFiniteNumbersFallBackToTheirDefaults)
+{
+    CorvaneAudioProcessor source;
+    moveEveryParameter (source);
+    const auto original = blobOf (source);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (original.getData(), (int) original.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    const char* badValues[] = { "nan", "inf", "-inf", "1e999" };
+    int index = 0;
+
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        param->setAttribute ("value", badValues[index++ % 4]);
+
+    CorvaneAudioProcessor target;
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    setState (target, blob);
+
+    for (auto* parameter : target.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (ranged->getValue(), ranged->getDefaultValue()) << ranged->getParameterID();
+        EXPECT_TRUE (std::isfinite (valueOf (target, ranged->getParameterID()))) << ranged->getParameterID();
+    }
+}

@@ -1,15 +1,270 @@
 #include "SafeXml.h"
 
+#include <cstring>
+
 namespace SafeXml
 {
+namespace
+{
+class MarkupScanner
+{
+public:
+    MarkupScanner (const char* textToScan, size_t numBytes)
+        : text (textToScan)
+        , length (numBytes)
+    {
+    }
+
+    Structure scan (int maxDepth) noexcept
+    {
+        int depth = 0;
+
+        while (true)
+        {
+            const auto* open = static_cast<const char*> (std::memchr (text + position, '<', length - position));
+
+            if (open == nullptr)
+                return Structure::unclosed;
+
+            position = (size_t) (open - text);
+
+            // Comments, character data and processing instructions never open an element, and may
+            // hold anything but their own terminator.
+            if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->"))
+                    return Structure::unclosed;
+                continue;
+            }
+
+            if (startsWith ("<![CDATA["))
+            {
+                if (! skipPast ("]]>"))
+                    return Structure::unclosed;
+                continue;
+            }
+
+            if (startsWith ("<?"))
+            {
+                if (! skipPast ("?>"))
+                    return Structure::unclosed;
+                continue;
+            }
+
+            const bool isEndTag = startsWith ("</");
+            const bool isDeclaration = startsWith ("<!");
+            const auto end = findEndOfTag();
+
+            if (end == notFound)
+                return Structure::unclosed;
+
+            const bool isEmptyElement = ! isEndTag && text[end - 1] == '/';
+            position = end + 1;
+
+            if (isDeclaration)
+                continue;
+
+            if (isEndTag)
+            {
+                // An end tag before any element is not ours to judge; the parser refuses it.
+                if (depth > 0 && --depth == 0)
+                    return Structure::complete;
+            }
+            else if (isEmptyElement)
+            {
+                if (depth == 0)
+                    return Structure::complete;
+            }
+            else if (++depth > maxDepth)
+            {
+                return Structure::tooDeep;
+            }
+        }
+    }
+
+private:
+    static constexpr size_t notFound = ~(size_t) 0;
+
+    bool startsWith (const char* token) const noexcept
+    {
+        const auto tokenLength = std::strlen (token);
+        return length - position >= tokenLength && std::memcmp (text + position, token, tokenLength) == 0;
+    }
+
+    bool skipPast (const char* terminator) noexcept
+    {
+        const auto terminatorLength = std::strlen (terminator);
+
+        for (size_t i = position + 2; i + terminatorLength <= length; ++i)
+        {
+            if (std::memcmp (text + i, terminator, terminatorLength) == 0)
+            {
+                position = i + terminatorLength;
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    /** The '>' that ends the tag at the current position; a '>' inside a quoted attribute value
+        does not count.
+    */
+    size_t findEndOfTag() const noexcept
+    {
+        char quote = 0;
+
+        for (size_t i = position + 1; i < length; ++i)
+        {
+            const char c = text[i];
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                return i;
+            }
+        }
+
+        return notFound;
+    }
+
+    const char* text;
+    size_t length;
+    size_t position = 0;
+};
+
+/** The file's bytes without a UTF-8 byte order mark; false when the file is missing, too large or
+    unreadable.
+*/
+bool loadFileBytes (const juce::File& file, juce::MemoryBlock& bytes)
+{
+    if (! file.existsAsFile() || file.getSize() > maxFileBytes || ! file.loadFileAsData (bytes))
+        return false;
+
+    if (bytes.getSize() >= 3 && std::memcmp (bytes.getData(), "\xEF\xBB\xBF", 3) == 0)
+        bytes.removeSection (0, 3);
+
+    return true;
+}
+
+/** The text up to numBytes or the first zero byte, as JUCE reads a string; empty when it is not
+    valid UTF-8.
+*/
+juce::String checkedText (const char* utf8, size_t numBytes)
+{
+    if (utf8 == nullptr || numBytes == 0)
+        return {};
+
+    if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
+        numBytes = (size_t) (zero - utf8);
+
+    if (! isValidUtf8 (utf8, numBytes))
+        return {};
+
+    return juce::String (juce::CharPointer_UTF8 (utf8), juce::CharPointer_UTF8 (utf8 + numBytes));
+}
+} // namespace
+
 bool hasDocumentTypeDeclaration (const juce::String& text)
 {
     return text.containsIgnoreCase ("<!DOCTYPE");
 }
 
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+bool isValidUtf8 (const char* bytes, size_t numBytes) noexcept
 {
-    if (text.isEmpty() || hasDocumentTypeDeclaration (text))
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes);
+    const auto* end = p + numBytes;
+
+    while (p < end)
+    {
+        const unsigned int lead = *p++;
+
+        if (lead < 0x80)
+            continue;
+
+        int extra;
+        unsigned int codePoint, minimum;
+
+        if ((lead & 0xe0) == 0xc0)
+        {
+            extra = 1;
+            codePoint = lead & 0x1f;
+            minimum = 0x80;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            extra = 2;
+            codePoint = lead & 0x0f;
+            minimum = 0x800;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            extra = 3;
+            codePoint = lead & 0x07;
+            minimum = 0x10000;
+        }
+        else
+        {
+            return false;
+        }
+
+        if (end - p < extra)
+            return false;
+
+        for (int i = 0; i < extra; ++i, ++p)
+        {
+            if ((*p & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (*p & 0x3fu);
+        }
+
+        if (codePoint < minimum || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+    }
+
+    return true;
+}
+
+Structure scanStructure (const juce::String& text, int maxDepth)
+{
+    // Every character that matters to the structure is ASCII, so the UTF-8 bytes serve as they are.
+    const auto* utf8 = text.toRawUTF8();
+    return MarkupScanner (utf8, std::strlen (utf8)).scan (maxDepth);
+}
+
+bool isSafeToParse (const juce::String& text)
+{
+    return ! hasDocumentTypeDeclaration (text) && scanStructure (text) != Structure::tooDeep;
+}
+
+bool isSafeToParse (const juce::File& file)
+{
+    if (! file.exists())
+        return true;
+
+    juce::MemoryBlock bytes;
+
+    if (! loadFileBytes (file, bytes))
+        return false;
+
+    const auto text = checkedText (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    return (text.isNotEmpty() || bytes.isEmpty()) && isSafeToParse (text);
+}
+
+std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
+{
+    const auto text = checkedText (utf8, numBytes);
+
+    if (text.isEmpty() || hasDocumentTypeDeclaration (text) || scanStructure (text) != Structure::complete)
         return {};
 
     juce::XmlDocument document (text);
@@ -17,11 +272,18 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     return document.getDocumentElement();
 }
 
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+{
+    return parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
 std::unique_ptr<juce::XmlElement> parse (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    juce::MemoryBlock bytes;
+
+    if (! loadFileBytes (file, bytes))
         return {};
 
-    return parse (file.loadFileAsString());
+    return parse (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 } // namespace SafeXml

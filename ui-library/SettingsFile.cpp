@@ -47,9 +47,10 @@ juce::PropertiesFile* SettingsFile::getUserSettings()
     {
         const auto file = getFile();
 
-        // A file holding a document type declaration never reaches the parser: it reads as empty,
-        // and is left untouched on disk, since nothing in it could be kept anyway.
-        const bool unsafe = file.existsAsFile() && SafeXml::hasDocumentTypeDeclaration (file.loadFileAsString());
+        // A file that could take the parser down (a document type declaration, absurd nesting or
+        // size, bytes that are not UTF-8) never reaches it: it reads as empty, and is left untouched
+        // on disk.
+        const bool unsafe = ! SafeXml::isSafeToParse (file);
         userSettings = std::make_unique<juce::PropertiesFile> (unsafe ? juce::File() : file, options);
     }
 

@@ -450,6 +450,22 @@ TEST_F (RenderTool, InputsThatWouldShareAnOutputAreRefused)
     EXPECT_FALSE (file ("out/take.wav").exists());
 }
 
+TEST_F (RenderTool, HugeButFiniteSamplesGiveFiniteOutput)
+{
+    // Alternating ±3.4e38 for a while, then one 3e38 spike in silence, through bands that boost.
+    const auto input = makeAudio (
+        2, 0.5, 48000.0,
+        [] (int, int i) { return i < 4800 ? (i % 2 == 0 ? 3.4e38f : -3.4e38f) : (i == 12000 ? 3.0e38f : 0.0f); });
+    const auto output = render (write ("huge.wav", input), "out.wav",
+                                { "--preset", "Vocal Smooth", "--set", "band1_makeup=12", "--set", "output=12" });
+
+    ASSERT_EQ (output.channels.size(), 2u);
+
+    for (const auto& channel : output.channels)
+        for (size_t i = 0; i < channel.size(); ++i)
+            ASSERT_TRUE (std::isfinite (channel[i])) << "sample " << i;
+}
+
 //==============================================================================
 struct BadInputCase
 {
@@ -463,6 +479,16 @@ void PrintTo (const BadInputCase& c, std::ostream* os) { *os << c.name; }
 class BadInput : public RenderTool, public ::testing::WithParamInterface<BadInputCase>
 {
 protected:
+    /** A host state blob: "VC2!", the length its header claims, then the text. */
+    void writeStateBlob (const juce::String& name, const juce::String& text, int missingBytes)
+    {
+        juce::MemoryOutputStream blob;
+        blob.writeInt (0x21324356);
+        blob.writeInt ((int) text.getNumBytesAsUTF8() + missingBytes);
+        blob << text;
+        EXPECT_TRUE (file (name).replaceWithData (blob.getData(), blob.getDataSize()));
+    }
+
     void makeFiles()
     {
         write ("in.wav", sine (2, 0.3, 44100.0, 440.0, 0.5));
@@ -473,6 +499,14 @@ protected:
         file ("junk.xml").replaceWithText ("<PARAMETERS><PARAM id=");
         file ("other.xml").replaceWithText ("<SOMETHING/>");
         file ("garbage.bin").replaceWithText ("not a state blob at all");
+
+        // JUCE's parser recurses once per nested element: these would overflow the stack.
+        const auto deep = "<PARAMETERS>" + juce::String::repeatedString ("<a>", 30000)
+                          + juce::String::repeatedString ("</a>", 30000) + "</PARAMETERS>";
+        file ("deep.xml").replaceWithText (deep);
+        writeStateBlob ("deep.bin", deep, 0);
+        // Cut inside the document element's start tag: the header still claims the whole text.
+        writeStateBlob ("cut.bin", "<PARAMETERS", 500);
         file ("folder.wav").createDirectory();
         file ("existing.wav").replaceWithText ("keep me");
     }
@@ -516,6 +550,9 @@ INSTANTIATE_TEST_SUITE_P (
         BadInputCase { "PresetFileNotXml", { "--preset-file", "{dir}/junk.xml", "{dir}/in.wav", "{dir}/out.wav" }, "junk.xml" },
         BadInputCase { "PresetFileOtherRoot", { "--preset-file", "{dir}/other.xml", "{dir}/in.wav", "{dir}/out.wav" }, "other.xml" },
         BadInputCase { "StateNotABlob", { "--state", "{dir}/garbage.bin", "{dir}/in.wav", "{dir}/out.wav" }, "garbage.bin" },
+        BadInputCase { "PresetFileDeeplyNested", { "--preset-file", "{dir}/deep.xml", "{dir}/in.wav", "{dir}/out.wav" }, "deep.xml" },
+        BadInputCase { "StateDeeplyNested", { "--state", "{dir}/deep.bin", "{dir}/in.wav", "{dir}/out.wav" }, "deep.bin" },
+        BadInputCase { "StateCutInsideRootTag", { "--state", "{dir}/cut.bin", "{dir}/in.wav", "{dir}/out.wav" }, "cut.bin" },
         BadInputCase { "UnknownParameter", { "--set", "band11_threshold=-3", "{dir}/in.wav", "{dir}/out.wav" }, "band11_threshold" },
         BadInputCase { "ValueNotANumber", { "--set", "band2_threshold=abc", "{dir}/in.wav", "{dir}/out.wav" }, "abc" },
         BadInputCase { "ValueOutOfRange", { "--set", "band2_ratio=40", "{dir}/in.wav", "{dir}/out.wav" }, "band2_ratio" },
