@@ -1,4 +1,5 @@
 #include "ExpectedPlugin.h"
+#include "AudioThreadCounters.h"
 #include "HostTestOptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -404,6 +405,98 @@ TEST_P (HostedPowerOff, PassesTheMainInputThroughBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Layouts, HostedPowerOff, ::testing::ValuesIn (powerOffCases),
+                          [] (const auto& testInfo)
+                          {
+                              const auto& c = testInfo.param;
+                              return std::string (nameOf (c.format)) + "_" + nameOf (c.main) + "_Sidechain"
+                                     + nameOf (c.sidechain);
+                          });
+
+//==============================================================================
+namespace
+{
+class HostedRealtime : public ::testing::TestWithParam<PowerOffCase>
+{
+};
+
+const PowerOffCase realtimeCases[] = {
+    { Format::vst3, Set::stereo, Set::stereo },
+    { Format::vst3, Set::stereo, Set::disabled },
+    { Format::vst3, Set::mono, Set::mono },
+    { Format::lv2, Set::stereo, Set::stereo },
+};
+} // namespace
+
+// What the whole bundle does on the audio thread, wrapper included: after preparing, processing
+// blocks of any size up to the prepared one, with every band working, allocates nothing and takes
+// no lock but the callback lock.
+TEST_P (HostedRealtime, AllocatesNothingAndTakesOnlyTheCallbackLock)
+{
+    const auto& c = GetParam();
+    auto plugin = loadPlugin (c.format);
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (toChannelSet (c.main));
+    layout.inputBuses.add (toChannelSet (c.sidechain));
+    layout.outputBuses.add (toChannelSet (c.main));
+    ASSERT_TRUE (instance.setBusesLayout (layout));
+
+    for (int band = 1; band <= 10; ++band)
+    {
+        auto* active = findParameter (instance, "Band " + juce::String (band) + " Active");
+        ASSERT_NE (active, nullptr);
+        active->setValueNotifyingHost (1.0f);
+    }
+
+    instance.prepareToPlay (sampleRate, blockSize);
+
+    const int totalChannels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (totalChannels, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+
+    const auto processBlocks = [&] (int numBlocks)
+    {
+        static constexpr int sizes[] = { blockSize, 37, 1, 256, blockSize - 1, 64 };
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            const int size = sizes[(size_t) block % std::size (sizes)];
+
+            for (int ch = 0; ch < totalChannels; ++ch)
+                for (int i = 0; i < size; ++i)
+                    buffer.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
+
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), totalChannels, size);
+            instance.processBlock (view, midi);
+        }
+    };
+
+    // The first blocks settle whatever a wrapper sets up lazily (and, in LV2, bring in the
+    // parameter changes); from then on nothing may be allocated or locked.
+    processBlocks (8);
+
+    constexpr int countedBlocks = 200;
+    AudioThreadCounts counts;
+    {
+        const ScopedAudioThreadCounting counting;
+        processBlocks (countedBlocks);
+        counts = counting.counts();
+    }
+
+    EXPECT_EQ (counts.allocations, 0);
+
+    // The one lock allowed: JUCE's wrappers hold the processor's callback lock around each block,
+    // and the plug-in takes it on the message thread only while it applies a state, so audio never
+    // sees half a state. Any other lock, or a second one per block, is a fault.
+    EXPECT_LE (counts.locks, countedBlocks);
+    EXPECT_LE (counts.numMutexes, 1);
+    instance.releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Layouts, HostedRealtime, ::testing::ValuesIn (realtimeCases),
                           [] (const auto& testInfo)
                           {
                               const auto& c = testInfo.param;

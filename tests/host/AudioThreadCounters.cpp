@@ -1,0 +1,158 @@
+#include "AudioThreadCounters.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <algorithm>
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool counting = false;
+thread_local AudioThreadCounts threadCounts;
+thread_local bool insideLockHook = false;
+const void* hostImage = nullptr;
+
+const void* imageHolding (const void* address)
+{
+    Dl_info info;
+    return dladdr (address, &info) != 0 ? info.dli_fbase : nullptr;
+}
+
+void* allocate (std::size_t size)
+{
+    if (counting)
+        ++threadCounts.allocations;
+
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void* allocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    if (counting)
+        ++threadCounts.allocations;
+
+    const auto align = (std::size_t) alignment;
+    const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
+
+    if (auto* p = std::aligned_alloc (align, rounded))
+        return p;
+
+    throw std::bad_alloc();
+}
+} // namespace
+
+ScopedAudioThreadCounting::ScopedAudioThreadCounting()
+{
+    hostImage = imageHolding (reinterpret_cast<const void*> (&imageHolding));
+    threadCounts = {};
+    counting = true;
+}
+
+ScopedAudioThreadCounting::~ScopedAudioThreadCounting()
+{
+    counting = false;
+}
+
+AudioThreadCounts ScopedAudioThreadCounting::counts() const
+{
+    return threadCounts;
+}
+
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new (size, tag);
+}
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    return allocateAligned (size, alignment);
+}
+void* operator new[] (std::size_t size, std::align_val_t alignment)
+{
+    return allocateAligned (size, alignment);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+
+// Blocking locks: this program's definition comes first in the process, so the plug-in's calls
+// (JUCE's CriticalSection, std::mutex) arrive here; glibc's own entry point does the locking.
+extern "C" int corvaneGlibcMutexLock (pthread_mutex_t*);
+__asm__(".symver corvaneGlibcMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    if (counting && ! insideLockHook)
+    {
+        insideLockHook = true;
+        Dl_info caller;
+
+        // Locks this test program's own JUCE takes as the host are not the plug-in's.
+        if (dladdr (__builtin_return_address (0), &caller) != 0 && caller.dli_fbase != hostImage)
+        {
+            ++threadCounts.locks;
+            auto& seen = threadCounts.mutexes;
+            const auto end = seen.begin() + threadCounts.numMutexes;
+
+            if (std::find (seen.begin(), end, mutex) == end && threadCounts.numMutexes < (int) seen.size())
+                seen[(size_t) threadCounts.numMutexes++] = mutex;
+        }
+
+        insideLockHook = false;
+    }
+
+    return corvaneGlibcMutexLock (mutex);
+}
