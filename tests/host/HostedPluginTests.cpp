@@ -1,6 +1,7 @@
 #include "ExpectedPlugin.h"
 #include "AudioThreadCounters.h"
 #include "HostTestOptions.h"
+#include "HostedPluginLoader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,67 +14,8 @@
 
 namespace
 {
-enum class Format
-{
-    vst3,
-    lv2
-};
-
-const char* nameOf (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
-
-struct LoadedPlugin
-{
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::PluginDescription description;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-};
-
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-
-/** Finds the built bundle of one format and creates an instance of it, as a host does. */
-/** Hosts list parameters in their own order (JUCE's LV2 host sorts them), so tests find them by name. */
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* p : instance.getParameters())
-        if (p->getName (100) == name)
-            return p;
-
-    ADD_FAILURE() << "no parameter named " << name;
-    return nullptr;
-}
-
-LoadedPlugin loadPlugin (Format kind)
-{
-    const auto& options = getHostTestOptions();
-    LoadedPlugin plugin;
-    juce::OwnedArray<juce::PluginDescription> types;
-
-    if (kind == Format::vst3)
-    {
-        plugin.format = std::make_unique<juce::VST3PluginFormat>();
-        plugin.format->findAllTypesForFile (types, options.vst3Bundle);
-    }
-    else
-    {
-        // JUCE's LV2 host finds plug-ins by URI among the bundles on its search path.
-        plugin.format = std::make_unique<juce::LV2PluginFormat>();
-        plugin.format->searchPathsForPlugins (juce::FileSearchPath (options.lv2Folder), true, false);
-        plugin.format->findAllTypesForFile (types, options.lv2Uri);
-    }
-
-    if (types.size() != 1)
-    {
-        ADD_FAILURE() << nameOf (kind) << ": expected one plug-in type, found " << types.size();
-        return plugin;
-    }
-
-    plugin.description = *types[0];
-    juce::String error;
-    plugin.instance = plugin.format->createInstanceFromDescription (plugin.description, sampleRate, blockSize, error);
-    EXPECT_NE (plugin.instance, nullptr) << error;
-    return plugin;
-}
+constexpr double sampleRate = hostSampleRate;
+constexpr int blockSize = hostBlockSize;
 
 class HostedPlugin : public ::testing::TestWithParam<Format>
 {
@@ -103,7 +45,6 @@ protected:
 
 std::string formatName (const ::testing::TestParamInfo<Format>& testInfo) { return nameOf (testInfo.param); }
 
-void PrintTo (Format format, std::ostream* os) { *os << nameOf (format); }
 } // namespace
 
 //==============================================================================
