@@ -8,6 +8,7 @@ packages=(
     juce-modules-source libflac-dev
     libgtest-dev libbenchmark-dev
     fonts-dejavu-core xvfb x11-utils lilv-utils jq
+    clang libclang-rt-14-dev
 )
 
 missing=()
