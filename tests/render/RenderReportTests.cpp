@@ -72,6 +72,46 @@ TEST (ReportLevels, SilenceIsMinusInfinityAndNullInJson)
     EXPECT_NE (formatReportTable ({ report }).find ("-inf"), std::string::npos);
 }
 
+TEST (ReportLevels, NonFiniteSamplesAreCountedAndLeftOutOfPeakAndRms)
+{
+    std::vector<float> samples (100, 0.25f);
+    samples[10] = INFINITY;
+    samples[11] = -INFINITY;
+    samples[12] = std::nanf ("");
+    const float* channels[] = { samples.data() };
+
+    FileReport report;
+    report.inputLevel.add (channels, 1, (int) samples.size());
+
+    EXPECT_NEAR (report.inputLevel.getPeakDb(), 20.0 * std::log10 (0.25), 1e-9);
+    EXPECT_NEAR (report.inputLevel.getRmsDb(), 20.0 * std::log10 (0.25), 1e-9);
+    EXPECT_EQ (report.inputLevel.getNonFiniteCount(), 3);
+    EXPECT_NE (formatReportJson ({ report }).find ("\"nonFiniteSamples\": 3"), std::string::npos);
+    EXPECT_NE (formatReportTable ({ report }).find ("input has 3 non-finite samples"), std::string::npos);
+}
+
+TEST (ReportTable, LongPathsAreNotCut)
+{
+    FileReport report;
+    report.input = "/" + std::string (300, 'i') + "/in.wav";
+    report.output = "/" + std::string (300, 'o') + "/out.wav";
+
+    const auto table = formatReportTable ({ report });
+    EXPECT_EQ (table.substr (0, table.find ('\n')), report.input + " -> " + report.output);
+}
+
+TEST (ReportTable, ClippingIsMentionedOnlyWhenItHappened)
+{
+    FileReport report;
+    EXPECT_EQ (formatReportTable ({ report }).find ("clipped"), std::string::npos);
+    EXPECT_NE (formatReportJson ({ report }).find ("\"clippedSamples\": 0"), std::string::npos);
+
+    report.clippedSamples = 42;
+    EXPECT_NE (formatReportTable ({ report }).find ("output clipped: 42 samples at or beyond full scale"),
+               std::string::npos);
+    EXPECT_NE (formatReportJson ({ report }).find ("\"clippedSamples\": 42"), std::string::npos);
+}
+
 //==============================================================================
 TEST (ReportBands, MeanIsWeightedByTheSamplesEachReadingStandsFor)
 {
@@ -131,7 +171,10 @@ struct ProgressCase
     const char* percent;
 };
 
-void PrintTo (const ProgressCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const ProgressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ProgressLine : public ::testing::TestWithParam<ProgressCase>
 {
@@ -145,13 +188,10 @@ TEST_P (ProgressLine, FitsTheWidthAndShowsThePercentage)
     EXPECT_NE (line.find (c.percent), std::string::npos) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P (Report,
-                          ProgressLine,
-                          ::testing::Values (ProgressCase { "Start", 0.0, 80, "  0%" },
-                                             ProgressCase { "Half", 0.5, 80, " 50%" },
-                                             ProgressCase { "Done", 1.0, 80, "100%" },
-                                             ProgressCase { "Overshoot", 1.7, 80, "100%" },
-                                             ProgressCase { "NaN", std::nan (""), 80, "  0%" },
-                                             ProgressCase { "Narrow", 0.25, 20, " 25%" }),
-                          [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    Report, ProgressLine,
+    ::testing::Values (ProgressCase{ "Start", 0.0, 80, "  0%" }, ProgressCase{ "Half", 0.5, 80, " 50%" },
+                       ProgressCase{ "Done", 1.0, 80, "100%" }, ProgressCase{ "Overshoot", 1.7, 80, "100%" },
+                       ProgressCase{ "NaN", std::nan (""), 80, "  0%" }, ProgressCase{ "Narrow", 0.25, 20, " 25%" }),
+    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 } // namespace

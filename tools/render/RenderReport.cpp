@@ -74,7 +74,10 @@ std::string jsonString (const std::string& text)
     return result + "\"";
 }
 
-double secondsOf (std::int64_t samples, double sampleRate) { return sampleRate > 0.0 ? (double) samples / sampleRate : 0.0; }
+double secondsOf (std::int64_t samples, double sampleRate)
+{
+    return sampleRate > 0.0 ? (double) samples / sampleRate : 0.0;
+}
 } // namespace
 
 //==============================================================================
@@ -85,20 +88,36 @@ void LevelStats::add (const float* const* channels, int numChannels, int numSamp
         for (int i = 0; i < numSamples; ++i)
         {
             const double x = channels[channel][i];
+
+            if (! std::isfinite (x))
+            {
+                ++nonFinite;
+                continue;
+            }
+
             peak = std::max (peak, std::abs (x));
             sumOfSquares += x * x;
+            ++count;
         }
     }
-
-    count += (std::int64_t) std::max (0, numChannels) * std::max (0, numSamples);
 }
 
-double LevelStats::getPeakDb() const { return toDb (peak); }
+double LevelStats::getPeakDb() const
+{
+    return toDb (peak);
+}
 
-double LevelStats::getRmsDb() const { return count > 0 ? toDb (std::sqrt (sumOfSquares / (double) count)) : toDb (0.0); }
+double LevelStats::getRmsDb() const
+{
+    return count > 0 ? toDb (std::sqrt (sumOfSquares / (double) count)) : toDb (0.0);
+}
 
 //==============================================================================
-BandStats::BandStats (int bandNumber, double frequencyHz) : band (bandNumber), frequency (frequencyHz) {}
+BandStats::BandStats (int bandNumber, double frequencyHz)
+    : band (bandNumber)
+    , frequency (frequencyHz)
+{
+}
 
 void BandStats::add (float gainReductionDb, int numSamples)
 {
@@ -115,7 +134,10 @@ void BandStats::add (float gainReductionDb, int numSamples)
         samplesAbove += numSamples;
 }
 
-double BandStats::getMeanDb() const { return count > 0 ? weightedSum / (double) count : 0.0; }
+double BandStats::getMeanDb() const
+{
+    return count > 0 ? weightedSum / (double) count : 0.0;
+}
 
 //==============================================================================
 std::string formatReportTable (const std::vector<FileReport>& reports)
@@ -125,33 +147,31 @@ std::string formatReportTable (const std::vector<FileReport>& reports)
 
     for (const auto& report : reports)
     {
-        std::snprintf (line, sizeof (line), "%s -> %s\n", report.input.c_str(), report.output.c_str());
-        text += line;
-        std::snprintf (line,
-                       sizeof (line),
-                       "  %.3f s, %d ch, %.0f Hz, block %d, meters read per %s\n",
-                       secondsOf (report.lengthInSamples, report.sampleRate),
-                       report.channels,
-                       report.sampleRate,
-                       report.blockSize,
-                       report.metersPerChunk ? "control chunk" : "block");
+        text += report.input + " -> " + report.output + "\n";
+        std::snprintf (line, sizeof (line), "  %.3f s, %d ch, %.0f Hz, block %d, meters read per %s\n",
+                       secondsOf (report.lengthInSamples, report.sampleRate), report.channels, report.sampleRate,
+                       report.blockSize, report.metersPerChunk ? "control chunk" : "block");
         text += line;
         std::snprintf (line, sizeof (line), "  %-8s %12s %12s\n", "level", "peak dBFS", "RMS dBFS");
         text += line;
-        std::snprintf (line,
-                       sizeof (line),
-                       "  %-8s %12s %12s\n",
-                       "input",
+        std::snprintf (line, sizeof (line), "  %-8s %12s %12s\n", "input",
                        formatDb (report.inputLevel.getPeakDb()).c_str(),
                        formatDb (report.inputLevel.getRmsDb()).c_str());
         text += line;
-        std::snprintf (line,
-                       sizeof (line),
-                       "  %-8s %12s %12s\n",
-                       "output",
+        std::snprintf (line, sizeof (line), "  %-8s %12s %12s\n", "output",
                        formatDb (report.outputLevel.getPeakDb()).c_str(),
                        formatDb (report.outputLevel.getRmsDb()).c_str());
         text += line;
+
+        for (const auto& [name, level] :
+             { std::pair{ "input", &report.inputLevel }, std::pair{ "output", &report.outputLevel } })
+            if (level->getNonFiniteCount() > 0)
+                text += std::string ("  ") + name + " has " + std::to_string (level->getNonFiniteCount())
+                        + " non-finite samples (Inf or NaN), left out of its peak and RMS\n";
+
+        if (report.clippedSamples > 0)
+            text +=
+                "  output clipped: " + std::to_string (report.clippedSamples) + " samples at or beyond full scale\n";
 
         if (report.bands.empty())
         {
@@ -159,18 +179,14 @@ std::string formatReportTable (const std::vector<FileReport>& reports)
         }
         else
         {
-            std::snprintf (line, sizeof (line), "  %-5s %10s %12s %12s %14s\n", "band", "freq Hz", "max GR dB", "mean GR dB", "s above 1 dB");
+            std::snprintf (line, sizeof (line), "  %-5s %10s %12s %12s %14s\n", "band", "freq Hz", "max GR dB",
+                           "mean GR dB", "s above 1 dB");
             text += line;
 
             for (const auto& band : report.bands)
             {
-                std::snprintf (line,
-                               sizeof (line),
-                               "  %-5d %10.1f %12.2f %12.2f %14.3f\n",
-                               band.getBandNumber(),
-                               band.getFrequency(),
-                               band.getMaxDb(),
-                               band.getMeanDb(),
+                std::snprintf (line, sizeof (line), "  %-5d %10.1f %12.2f %12.2f %14.3f\n", band.getBandNumber(),
+                               band.getFrequency(), band.getMaxDb(), band.getMeanDb(),
                                secondsOf (band.getSamplesAbove1Db(), report.sampleRate));
                 text += line;
             }
@@ -197,20 +213,22 @@ std::string formatReportJson (const std::vector<FileReport>& reports)
         text += "      \"blockSize\": " + std::to_string (r.blockSize) + ",\n";
         text += std::string ("      \"metersReadPer\": \"") + (r.metersPerChunk ? "chunk" : "block") + "\",\n";
         text += "      \"inputLevel\": { \"peakDbfs\": " + jsonNumber (r.inputLevel.getPeakDb())
-                + ", \"rmsDbfs\": " + jsonNumber (r.inputLevel.getRmsDb()) + " },\n";
+                + ", \"rmsDbfs\": " + jsonNumber (r.inputLevel.getRmsDb())
+                + ", \"nonFiniteSamples\": " + std::to_string (r.inputLevel.getNonFiniteCount()) + " },\n";
         text += "      \"outputLevel\": { \"peakDbfs\": " + jsonNumber (r.outputLevel.getPeakDb())
-                + ", \"rmsDbfs\": " + jsonNumber (r.outputLevel.getRmsDb()) + " },\n";
+                + ", \"rmsDbfs\": " + jsonNumber (r.outputLevel.getRmsDb())
+                + ", \"nonFiniteSamples\": " + std::to_string (r.outputLevel.getNonFiniteCount()) + " },\n";
+        text += "      \"clippedSamples\": " + std::to_string (r.clippedSamples) + ",\n";
         text += "      \"bands\": [";
 
         for (size_t b = 0; b < r.bands.size(); ++b)
         {
             const auto& band = r.bands[b];
             text += b == 0 ? "\n" : ",\n";
-            text += "        { \"band\": " + std::to_string (band.getBandNumber())
-                    + ", \"frequencyHz\": " + jsonNumber (band.getFrequency())
-                    + ", \"maxGainReductionDb\": " + jsonNumber (band.getMaxDb())
-                    + ", \"meanGainReductionDb\": " + jsonNumber (band.getMeanDb())
-                    + ", \"secondsAbove1Db\": " + jsonNumber (secondsOf (band.getSamplesAbove1Db(), r.sampleRate)) + " }";
+            text += "        { \"band\": " + std::to_string (band.getBandNumber()) + ", \"frequencyHz\": "
+                    + jsonNumber (band.getFrequency()) + ", \"maxGainReductionDb\": " + jsonNumber (band.getMaxDb())
+                    + ", \"meanGainReductionDb\": " + jsonNumber (band.getMeanDb()) + ", \"secondsAbove1Db\": "
+                    + jsonNumber (secondsOf (band.getSamplesAbove1Db(), r.sampleRate)) + " }";
         }
 
         text += r.bands.empty() ? "]\n" : "\n      ]\n";
@@ -236,7 +254,8 @@ std::string formatProgressLine (double fraction, int width, const std::string& l
     int labelRoom = std::max (0, width - fixed - barWidth);
     const int filled = (int) std::floor (fraction * barWidth);
 
-    std::string line = "[" + std::string ((size_t) filled, '#') + std::string ((size_t) (barWidth - filled), '.') + "] " + percent;
+    std::string line =
+        "[" + std::string ((size_t) filled, '#') + std::string ((size_t) (barWidth - filled), '.') + "] " + percent;
 
     if (labelRoom > 1 && ! label.empty())
         line += " " + (label.size() > (size_t) (labelRoom - 1) ? label.substr (0, (size_t) (labelRoom - 1)) : label);

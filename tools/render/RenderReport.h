@@ -12,12 +12,16 @@ class LevelStats
 public:
     void add (const float* const* channels, int numChannels, int numSamples);
 
-    /** dBFS; minus infinity for silence. */
+    /** dBFS over the finite samples; minus infinity for silence. */
     double getPeakDb() const;
     double getRmsDb() const;
 
+    /** Inf and NaN samples, left out of peak and RMS so that a few do not hide the rest. */
+    std::int64_t getNonFiniteCount() const { return nonFinite; }
+
 private:
     double peak = 0.0;
+    std::int64_t nonFinite = 0;
     double sumOfSquares = 0.0;
     std::int64_t count = 0;
 };
@@ -61,6 +65,8 @@ struct FileReport
     LevelStats inputLevel;
     LevelStats outputLevel;
     std::vector<BandStats> bands;
+    bool integerOutput = false;      // the output format holds integers, which clip at full scale
+    std::int64_t clippedSamples = 0; // output samples at or beyond full scale in an integer output
 };
 
 /** A readable table per file. */

@@ -1,6 +1,9 @@
 #include "Renderer.h"
 
 #include "CorvaneAudioProcessor.h"
+#include "InputAudio.h"
+#include "Interrupt.h"
+#include "OutputFile.h"
 #include "SafeXml.h"
 
 #include <cmath>
@@ -9,22 +12,9 @@ namespace corvane::render
 {
 namespace
 {
-juce::String pathOf (const juce::File& file) { return file.getFullPathName(); }
-
-OutputFormat formatOfReader (const juce::AudioFormatReader& reader)
+juce::String pathOf (const juce::File& file)
 {
-    const auto name = reader.getFormatName();
-
-    if (name.startsWithIgnoreCase ("WAV"))
-        return OutputFormat::wav;
-
-    if (name.startsWithIgnoreCase ("AIFF"))
-        return OutputFormat::aiff;
-
-    if (name.startsWithIgnoreCase ("FLAC"))
-        return OutputFormat::flac;
-
-    return OutputFormat::sameAsInput;
+    return file.getFullPathName();
 }
 
 std::unique_ptr<juce::AudioFormat> makeFormat (OutputFormat format)
@@ -43,88 +33,39 @@ std::unique_ptr<juce::AudioFormat> makeFormat (OutputFormat format)
     return {};
 }
 
-/** Opens an audio file for reading, with a message that says why it could not be. */
-juce::Result openReader (juce::AudioFormatManager& formats,
-                         const juce::File& file,
-                         const juce::String& role,
-                         std::unique_ptr<juce::AudioFormatReader>& reader)
-{
-    if (! file.exists())
-        return juce::Result::fail (pathOf (file) + ": " + role + " file not found");
-
-    if (file.isDirectory())
-        return juce::Result::fail (pathOf (file) + ": " + role + " is a folder, not an audio file");
-
-    {
-        juce::FileInputStream probe (file);
-
-        if (! probe.openedOk())
-            return juce::Result::fail (pathOf (file) + ": " + role + " file cannot be read (" + probe.getStatus().getErrorMessage() + ")");
-    }
-
-    reader.reset (formats.createReaderFor (file));
-
-    // The extension only decides which format is tried first; a WAV named .snd is still a WAV.
-    if (reader == nullptr)
-        reader.reset (formats.createReaderFor (std::make_unique<juce::FileInputStream> (file)));
-
-    if (reader == nullptr)
-        return juce::Result::fail (pathOf (file) + ": " + role + " is not a supported audio file (WAV, AIFF or FLAC)");
-
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return juce::Result::fail (pathOf (file) + ": " + role + " has " + juce::String ((int) reader->numChannels)
-                                   + " channels; only mono and stereo are supported");
-
-    if (! (reader->sampleRate > 1.0) || ! std::isfinite (reader->sampleRate) || reader->lengthInSamples < 0)
-        return juce::Result::fail (pathOf (file) + ": " + role + " has an unusable header");
-
-    return juce::Result::ok();
-}
-
-/** A file written under a temporary name beside its target and moved into place by commit(); if
-    commit() is never reached, the temporary file goes away with this object.
+/** An audio writer on a PendingFile: nothing reaches the target unless every byte, the final flush
+    and the header rewrite went through.
 */
 class PendingAudioFile
 {
 public:
     PendingAudioFile (const juce::File& targetFile, bool replaceExisting)
-        : target (targetFile), temporary (targetFile), replace (replaceExisting)
+        : file (targetFile, replaceExisting)
     {
     }
 
-    juce::Result check() const
-    {
-        if (target.isDirectory())
-            return juce::Result::fail (pathOf (target) + ": output is a folder");
-
-        if (target.exists() && ! replace)
-            return juce::Result::fail (pathOf (target) + ": output exists (use --force to replace it)");
-
-        if (! target.getParentDirectory().isDirectory())
-            return juce::Result::fail (pathOf (target) + ": output folder does not exist");
-
-        return juce::Result::ok();
-    }
+    juce::Result check() { return file.check(); }
 
     juce::Result open (OutputFormat outputFormat, double sampleRate, int numChannels, BitDepth depth)
     {
         auto format = makeFormat (outputFormat);
 
         if (format == nullptr)
-            return juce::Result::fail (pathOf (target) + ": no output format");
+            return juce::Result::fail (pathOf (file.getTarget()) + ": no output format");
 
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+        if (const auto opened = file.open(); opened.failed())
+            return opened;
 
-        if (! stream->openedOk())
-            return juce::Result::fail (pathOf (target) + ": output cannot be written (" + stream->getStatus().getErrorMessage() + ")");
-
+        auto stream = std::make_unique<ForwardingStream> (file.getStream());
         const int quality = outputFormat == OutputFormat::flac ? 5 : 0;
-        writer.reset (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsOf (depth), {}, quality));
+        writer.reset (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsOf (depth), {},
+                                               quality));
 
         if (writer == nullptr)
-            return juce::Result::fail (pathOf (target) + ": " + getFormatName (outputFormat) + " cannot be written with "
-                                       + juce::String (numChannels) + " channels at " + juce::String (bitsOf (depth)) + " bits, "
-                                       + juce::String (sampleRate, 0) + " Hz");
+            return juce::Result::fail (pathOf (file.getTarget()) + ": " + getFormatName (outputFormat)
+                                       + " cannot be written with " + juce::String (numChannels) + " channels at "
+                                       + juce::String (bitsOf (depth)) + " bits, " + juce::String (sampleRate, 0)
+                                       + " Hz");
 
         stream.release(); // the writer owns it now
         return juce::Result::ok();
@@ -138,28 +79,15 @@ public:
     juce::Result commit()
     {
         if (writer == nullptr)
-            return juce::Result::fail (pathOf (target) + ": output was never opened");
+            return juce::Result::fail (pathOf (file.getTarget()) + ": output was never opened");
 
-        writer.reset(); // finishes the header and closes the stream
-
-        if (temporary.getFile().getSize() <= 0)
-            return juce::Result::fail (pathOf (target) + ": output could not be written completely");
-
-        // Something may have appeared under the target's name while we were rendering.
-        if (target.exists() && ! replace)
-            return juce::Result::fail (pathOf (target) + ": output exists (use --force to replace it)");
-
-        if (! temporary.overwriteTargetFileWithTemporary())
-            return juce::Result::fail (pathOf (target) + ": output cannot be moved into place");
-
-        return juce::Result::ok();
+        writer.reset(); // the final flush and header rewrite; the file checks them
+        return file.commit();
     }
 
 private:
-    juce::File target;
-    juce::TemporaryFile temporary;
-    bool replace;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    PendingFile file;
+    std::unique_ptr<juce::AudioFormatWriter> writer; // destroyed first: it writes through file's stream
 };
 
 juce::Result applyOverride (CorvaneAudioProcessor& processor, const ParameterOverride& override)
@@ -179,8 +107,9 @@ juce::Result applyOverride (CorvaneAudioProcessor& processor, const ParameterOve
                                    + "' takes a whole number (a choice index or 0/1)");
 
     if (override.value < range.start || override.value > range.end)
-        return juce::Result::fail ("--set " + juce::String (override.text) + ": out of range for '" + juce::String (override.id)
-                                   + "' (" + juce::String (range.start) + " to " + juce::String (range.end) + ")");
+        return juce::Result::fail ("--set " + juce::String (override.text) + ": out of range for '"
+                                   + juce::String (override.id) + "' (" + juce::String (range.start) + " to "
+                                   + juce::String (range.end) + ")");
 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) override.value));
     return juce::Result::ok();
@@ -190,20 +119,30 @@ juce::Result applyOverride (CorvaneAudioProcessor& processor, const ParameterOve
 
 juce::File resolvePath (const std::string& path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
+    // The shell expands "~"; a name that still starts with one is a file of that name.
+    const auto text = ! path.empty() && path.front() == '~' ? "./" + path : path;
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (text.c_str()));
 }
 
 //==============================================================================
-juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOptions& options)
+juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOptions& options, bool* badArgument)
 {
+    auto argumentError = [badArgument] (const juce::String& message)
+    {
+        if (badArgument != nullptr)
+            *badArgument = true;
+
+        return juce::Result::fail (message);
+    };
+
     if (! options.factoryPreset.empty())
     {
         const juce::String name (options.factoryPreset);
         const auto names = processor.getFactoryPresetNames();
 
         if (! names.contains (name))
-            return juce::Result::fail ("--preset \"" + name + "\": unknown factory preset (known: "
-                                       + (names.isEmpty() ? juce::String ("none") : names.joinIntoString (", ")) + ")");
+            return argumentError ("--preset \"" + name + "\": unknown factory preset (known: "
+                                  + (names.isEmpty() ? juce::String ("none") : names.joinIntoString (", ")) + ")");
 
         processor.loadFactoryPreset (name);
     }
@@ -223,7 +162,8 @@ juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOption
 
         // The plug-in would apply any XML; a renderer fed the wrong file should say so instead.
         if (! xml->hasTagName ("PARAMETERS"))
-            return juce::Result::fail (pathOf (file) + ": not a Corvane preset file (root element <" + xml->getTagName() + ">)");
+            return juce::Result::fail (pathOf (file) + ": not a Corvane preset file (root element <" + xml->getTagName()
+                                       + ">)");
 
         processor.applyState (juce::ValueTree::fromXml (*xml), false);
         processor.setCurrentPreset (file.getFileNameWithoutExtension(), true, false);
@@ -252,56 +192,61 @@ juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOption
 
     for (const auto& override : options.overrides)
     {
-        const auto result = applyOverride (processor, override);
-
-        if (result.failed())
-            return result;
+        if (const auto result = applyOverride (processor, override); result.failed())
+            return argumentError (result.getErrorMessage());
     }
 
     return juce::Result::ok();
 }
 
 //==============================================================================
-Renderer::Renderer (const RenderOptions& o, const juce::MemoryBlock& stateBlob) : options (o), state (stateBlob) {}
-
-juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& samplesDone, FileReport& report) const
+Renderer::Renderer (const RenderOptions& o, const juce::MemoryBlock& stateBlob)
+    : options (o)
+    , state (stateBlob)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+}
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
+OutputFormat chooseOutputFormat (const RenderOptions& options, const juce::File& output, OutputFormat inputFormat)
+{
+    if (options.format != OutputFormat::sameAsInput)
+        return options.format;
 
-    if (const auto opened = openReader (formats, job.input, "input", reader); opened.failed())
+    const auto fromName = formatFromFileName (output.getFileName().toStdString());
+    return fromName != OutputFormat::sameAsInput ? fromName : inputFormat;
+}
+
+juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& samplesDone, FileReport& report,
+                               juce::StringArray& warnings) const
+{
+    std::unique_ptr<InputAudio> input;
+
+    if (const auto opened = InputAudio::open (job.input, "input", input); opened.failed())
         return opened.getErrorMessage();
 
-    std::unique_ptr<juce::AudioFormatReader> sidechain;
+    std::unique_ptr<InputAudio> sidechain;
     const auto sidechainFile = resolvePath (options.sidechainFile);
 
     if (! options.sidechainFile.empty())
     {
-        if (const auto opened = openReader (formats, sidechainFile, "sidechain", sidechain); opened.failed())
+        if (const auto opened = InputAudio::open (sidechainFile, "sidechain", sidechain); opened.failed())
             return opened.getErrorMessage();
 
-        if (sidechain->sampleRate != reader->sampleRate)
-            return pathOf (sidechainFile) + ": sidechain sample rate " + juce::String (sidechain->sampleRate, 0) + " Hz differs from the input's "
-                   + juce::String (reader->sampleRate, 0) + " Hz (" + job.input.getFileName() + ")";
+        if (sidechain->sampleRate != input->sampleRate)
+            return pathOf (sidechainFile) + ": sidechain sample rate " + juce::String (sidechain->sampleRate, 0)
+                   + " Hz differs from the input's " + juce::String (input->sampleRate, 0) + " Hz ("
+                   + job.input.getFileName() + ")";
     }
 
-    const auto inputFormat = formatOfReader (*reader);
-    auto outputFormat = options.format != OutputFormat::sameAsInput ? options.format
-                                                                    : formatFromFileName (job.output.getFileName().toStdString());
-
-    if (outputFormat == OutputFormat::sameAsInput)
-        outputFormat = inputFormat;
+    const auto outputFormat = chooseOutputFormat (options, job.output, input->format);
 
     if (outputFormat == OutputFormat::sameAsInput)
         return pathOf (job.output) + ": cannot tell the output format; use --format";
 
     if (options.bits != BitDepth::sameAsInput && ! isSupported (outputFormat, options.bits))
-        return pathOf (job.output) + ": " + getFormatName (outputFormat) + " cannot be written at " + juce::String (bitsOf (options.bits))
-               + " bits";
+        return pathOf (job.output) + ": " + getFormatName (outputFormat) + " cannot be written at "
+               + juce::String (bitsOf (options.bits)) + " bits";
 
-    const auto depth = chooseBitDepth (outputFormat, inputFormat, (int) reader->bitsPerSample, reader->usesFloatingPointData, options.bits);
+    const auto depth = chooseBitDepth (outputFormat, input->format, input->bitsPerSample, input->isFloat, options.bits);
 
     PendingAudioFile output (job.output, options.force);
 
@@ -310,9 +255,9 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
 
     //==============================================================================
     // The processor, set up the way a host sets up an insert.
-    const int mainChannels = (int) reader->numChannels;
-    const int sideChannels = sidechain != nullptr ? (int) sidechain->numChannels : 0;
-    const double sampleRate = reader->sampleRate;
+    const int mainChannels = input->numChannels;
+    const int sideChannels = sidechain != nullptr ? sidechain->numChannels : 0;
+    const double sampleRate = input->sampleRate;
     const int blockSize = options.blockSize;
 
     auto processor = std::make_unique<CorvaneAudioProcessor>();
@@ -320,7 +265,8 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
     juce::AudioProcessor::BusesLayout layout;
     const auto mainSet = juce::AudioChannelSet::canonicalChannelSet (mainChannels);
     layout.inputBuses.add (mainSet);
-    layout.inputBuses.add (sideChannels > 0 ? juce::AudioChannelSet::canonicalChannelSet (sideChannels) : juce::AudioChannelSet::disabled());
+    layout.inputBuses.add (sideChannels > 0 ? juce::AudioChannelSet::canonicalChannelSet (sideChannels)
+                                            : juce::AudioChannelSet::disabled());
     layout.outputBuses.add (mainSet);
 
     if (! processor->setBusesLayout (layout))
@@ -340,8 +286,10 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
     report.output = job.output.getFullPathName().toStdString();
     report.sampleRate = sampleRate;
     report.channels = mainChannels;
-    report.lengthInSamples = reader->lengthInSamples;
+    report.lengthInSamples = 0;
     report.blockSize = blockSize;
+    report.integerOutput = depth != BitDepth::float32;
+    report.clippedSamples = 0;
     report.bands.clear();
 
     if (options.report)
@@ -356,22 +304,37 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
     report.metersPerChunk = options.report && blockSize % chunk == 0;
     const int piece = report.metersPerChunk ? chunk : blockSize;
 
-    const int bufferChannels = juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
+    const int bufferChannels =
+        juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer (bufferChannels, blockSize);
     juce::MidiBuffer midi;
     const int sideStart = processor->getChannelIndexInProcessBlockBuffer (true, 1, 0);
+    bool sidechainEnded = sidechain == nullptr;
 
-    for (std::int64_t position = 0; position < reader->lengthInSamples; position += blockSize)
+    for (;;)
     {
-        const int n = (int) juce::jmin<std::int64_t> (blockSize, reader->lengthInSamples - position);
+        if (isInterrupted())
+            return pathOf (job.input) + ": interrupted";
+
         buffer.clear();
+        const int n = input->read (buffer.getArrayOfWritePointers(), mainChannels, blockSize);
 
-        if (! reader->read (buffer.getArrayOfWritePointers(), mainChannels, position, n))
-            return pathOf (job.input) + ": input read failed at sample " + juce::String (position);
+        if (n < 0)
+            return input->getError();
 
-        // Reading past the sidechain's end gives silence.
-        if (sidechain != nullptr && ! sidechain->read (buffer.getArrayOfWritePointers() + sideStart, sideChannels, position, n))
-            return pathOf (sidechainFile) + ": sidechain read failed at sample " + juce::String (position);
+        if (n == 0)
+            break;
+
+        // A shorter sidechain leaves silence after its end.
+        if (! sidechainEnded)
+        {
+            const int got = sidechain->read (buffer.getArrayOfWritePointers() + sideStart, sideChannels, n);
+
+            if (got < 0)
+                return sidechain->getError();
+
+            sidechainEnded = got < n;
+        }
 
         if (options.report)
             report.inputLevel.add (buffer.getArrayOfReadPointers(), mainChannels, n);
@@ -389,9 +352,17 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
         if (options.report)
             report.outputLevel.add (buffer.getArrayOfReadPointers(), mainChannels, n);
 
+        // An integer file cannot hold full scale or more: those samples are clipped by the writer.
+        if (report.integerOutput)
+            for (int c = 0; c < mainChannels; ++c)
+                for (int i = 0; i < n; ++i)
+                    if (std::abs (buffer.getSample (c, i)) >= 1.0f)
+                        ++report.clippedSamples;
+
         if (! output.write (buffer.getArrayOfReadPointers(), mainChannels, n))
             return pathOf (job.output) + ": output write failed (disk full?)";
 
+        report.lengthInSamples += n;
         samplesDone += n;
     }
 
@@ -399,6 +370,14 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
 
     if (const auto committed = output.commit(); committed.failed())
         return committed.getErrorMessage();
+
+    if (const auto warning = input->getShortfallWarning(); warning.isNotEmpty())
+        warnings.add (warning);
+
+    // A sidechain longer than the input is not read to its end; only one that ended early can be short.
+    if (sidechain != nullptr && sidechainEnded)
+        if (const auto warning = sidechain->getShortfallWarning(); warning.isNotEmpty())
+            warnings.add (warning);
 
     return {};
 }
@@ -448,12 +427,14 @@ juce::String writeDemoSignal (const juce::File& file, double seconds, bool force
             for (int k = 1; k * f0 < 9000.0; ++k)
             {
                 const double f = k * f0;
-                const double formants = std::exp (-std::pow ((f - 700.0) / 300.0, 2.0)) + 0.6 * std::exp (-std::pow ((f - 1200.0) / 400.0, 2.0))
+                const double formants = std::exp (-std::pow ((f - 700.0) / 300.0, 2.0))
+                                        + 0.6 * std::exp (-std::pow ((f - 1200.0) / 400.0, 2.0))
                                         + 0.9 * std::exp (-std::pow ((f - 3000.0) / 700.0, 2.0)) + 0.05;
                 voice += formants / k * std::sin (juce::MathConstants<double>::twoPi * k * phase);
             }
 
-            const double envelope = std::sin (juce::MathConstants<double>::pi * juce::jlimit (0.0, 1.0, syllable * 1.15));
+            const double envelope =
+                std::sin (juce::MathConstants<double>::pi * juce::jlimit (0.0, 1.0, syllable * 1.15));
             const double white = random.nextDouble() * 2.0 - 1.0;
             const double hiss = white - hissState; // a first difference tilts the noise up towards the top octave
             hissState = white;
@@ -463,6 +444,9 @@ juce::String writeDemoSignal (const juce::File& file, double seconds, bool force
             buffer.setSample (0, i, (float) sample);
             buffer.setSample (1, i, (float) (sample * 0.92 + 0.004 * white));
         }
+
+        if (isInterrupted())
+            return pathOf (file) + ": interrupted";
 
         if (! output.write (buffer.getArrayOfReadPointers(), 2, n))
             return pathOf (file) + ": output write failed (disk full?)";

@@ -17,9 +17,14 @@ namespace corvane::render
 juce::File resolvePath (const std::string& path);
 
 /** Applies the settings options to a processor in the order --preset, --preset-file, --state, --set.
-    The message names what was wrong and with which file or identifier.
+    The message names what was wrong and with which file or identifier; badArgument is set when the
+    command line itself was wrong (an unknown preset or parameter, a value out of range).
 */
-juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOptions& options);
+juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOptions& options,
+                            bool* badArgument = nullptr);
+
+/** --format, else the output name's extension, else the input's format. */
+OutputFormat chooseOutputFormat (const RenderOptions& options, const juce::File& output, OutputFormat inputFormat);
 
 struct RenderJob
 {
@@ -29,8 +34,8 @@ struct RenderJob
 
 /** Renders one file through its own processor, the way a host drives an insert: bus layout from the
     file, the state blob restored, prepareToPlay, then blocks of the chosen size. The output is written
-    to a temporary file beside it and moved into place only when everything succeeded, so a failure
-    leaves no output behind.
+    to a temporary file beside it and moved into place only when every write, the final flush and the
+    header rewrite succeeded, so a failure leaves no output behind and the target untouched.
 */
 class Renderer
 {
@@ -39,9 +44,12 @@ public:
     Renderer (const RenderOptions& options, const juce::MemoryBlock& stateBlob);
 
     /** Returns an empty string on success, else a one-line message naming the file. samplesDone
-        grows as the input is consumed; report is filled when the options ask for one.
+        grows as the input is consumed; report is filled when the options ask for one; warnings
+        gets what the user should know about a render that still succeeded (a short input).
+        Stops early, with the temporary file removed, when an interrupt signal arrives.
     */
-    juce::String render (const RenderJob& job, std::atomic<std::int64_t>& samplesDone, FileReport& report) const;
+    juce::String render (const RenderJob& job, std::atomic<std::int64_t>& samplesDone, FileReport& report,
+                         juce::StringArray& warnings) const;
 
 private:
     const RenderOptions& options;

@@ -1,5 +1,8 @@
 // corvane-render: runs audio files through CorvaneAudioProcessor from the command line.
 #include "CorvaneAudioProcessor.h"
+#include "InputAudio.h"
+#include "Interrupt.h"
+#include "OutputFile.h"
 #include "RenderOptions.h"
 #include "RenderReport.h"
 #include "Renderer.h"
@@ -9,11 +12,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 using namespace corvane::render;
@@ -24,11 +31,50 @@ constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 constexpr double progressMinimumSeconds = 5.0;
 
-void printError (const juce::String& message) { std::fprintf (stderr, "corvane-render: %s\n", message.toRawUTF8()); }
+void printError (const juce::String& message)
+{
+    std::fprintf (stderr, "corvane-render: %s\n", message.toRawUTF8());
+}
+
+/** The file a path names after following links: device and inode, so that two spellings, a symbolic
+    link and a hard link all compare equal. For a path that does not exist yet, its folder's identity
+    and its name.
+*/
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    juce::String name; // only for files that do not exist yet
+
+    bool operator<(const FileIdentity& other) const
+    {
+        return std::tie (device, inode, name) < std::tie (other.device, other.inode, other.name);
+    }
+
+    bool operator== (const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && name == other.name;
+    }
+};
+
+std::optional<FileIdentity> identify (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+        return FileIdentity{ info.st_dev, info.st_ino, {} };
+
+    if (::stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &info) == 0)
+        return FileIdentity{ info.st_dev, info.st_ino, file.getFileName() };
+
+    return std::nullopt;
+}
 
 int terminalWidth()
 {
-    winsize size {};
+    winsize size{};
 
     if (ioctl (STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 20)
         return size.ws_col;
@@ -36,7 +82,9 @@ int terminalWidth()
     return 80;
 }
 
-/** Where each input goes; fails when two inputs would land on the same output. */
+/** Where each input goes; fails when two inputs are one file (however spelled or linked), when two
+    would land on the same output, or when an output would replace another job's input.
+*/
 juce::Result planJobs (const RenderOptions& options, std::vector<RenderJob>& jobs)
 {
     if (! options.isBatch())
@@ -53,7 +101,7 @@ juce::Result planJobs (const RenderOptions& options, std::vector<RenderJob>& job
     if (! folder.isDirectory() && folder.createDirectory().failed())
         return juce::Result::fail (folder.getFullPathName() + ": output folder cannot be created");
 
-    std::map<juce::String, juce::String> taken;
+    std::map<FileIdentity, juce::String> inputs, outputs;
 
     for (const auto& path : options.inputs)
     {
@@ -64,66 +112,95 @@ juce::Result planJobs (const RenderOptions& options, std::vector<RenderJob>& job
             name = input.getFileNameWithoutExtension() + getFileExtension (options.format);
 
         const auto output = folder.getChildFile (name);
-        const auto key = output.getFullPathName();
 
-        if (taken.count (key) > 0)
-            return juce::Result::fail (input.getFullPathName() + ": would write the same output as " + taken[key] + " (" + key + ")");
+        // Missing inputs are reported when their turn comes, as before.
+        if (const auto id = identify (input); id.has_value() && id->name.isEmpty())
+        {
+            if (inputs.count (*id) > 0)
+                return juce::Result::fail (input.getFullPathName() + ": is the same file as " + inputs[*id]
+                                           + "; give each input once");
 
-        taken[key] = input.getFullPathName();
+            inputs[*id] = input.getFullPathName();
+        }
+
+        const auto key = identify (output).value_or (FileIdentity{ 0, 0, output.getFullPathName() });
+
+        if (outputs.count (key) > 0)
+            return juce::Result::fail (input.getFullPathName() + ": would write the same output as " + outputs[key]
+                                       + " (" + output.getFullPathName() + ")");
+
+        outputs[key] = input.getFullPathName();
         jobs.push_back ({ input, output });
     }
+
+    // Rendering in place replaces each input with its own output; replacing another input would
+    // make that job read a rendered file.
+    for (const auto& job : jobs)
+        if (const auto id = identify (job.output);
+            id.has_value() && inputs.count (*id) > 0 && inputs[*id] != job.input.getFullPathName())
+            return juce::Result::fail (job.output.getFullPathName() + ": output of " + job.input.getFullPathName()
+                                       + " would replace the input " + inputs[*id]);
 
     return juce::Result::ok();
 }
 
-juce::Result writeStateFile (const juce::File& file, const juce::MemoryBlock& state, bool force)
+/** The --save-state target, checked with the outputs before any work: never a folder, a device or
+    one of the audio files.
+*/
+juce::Result checkStatePath (const juce::File& file, bool force, const std::vector<RenderJob>& jobs)
 {
+    if (file.isDirectory())
+        return juce::Result::fail (file.getFullPathName() + ": state path is a folder");
+
     if (file.exists() && ! force)
         return juce::Result::fail (file.getFullPathName() + ": state file exists (use --force to replace it)");
 
-    if (! file.getParentDirectory().isDirectory())
-        return juce::Result::fail (file.getFullPathName() + ": folder does not exist");
+    PendingFile pending (file, force);
 
-    juce::TemporaryFile temporary (file);
+    if (const auto checked = pending.check(); checked.failed())
+        return juce::Result::fail (checked.getErrorMessage().replace (": output ", ": state file "));
 
-    if (! temporary.getFile().replaceWithData (state.getData(), state.getSize()) || ! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail (file.getFullPathName() + ": state file cannot be written");
+    if (const auto id = identify (file); id.has_value() && ! pending.discardsOutput())
+        for (const auto& job : jobs)
+            for (const auto& audio : { job.input, job.output })
+                if (identify (audio) == id)
+                    return juce::Result::fail (file.getFullPathName() + ": state file would replace "
+                                               + audio.getFullPathName());
 
     return juce::Result::ok();
 }
 
 /** Runs the jobs on worker threads, one processor per file, while this thread draws the progress bar. */
-std::vector<juce::String> runJobs (const RenderOptions& options,
-                                   const juce::MemoryBlock& state,
-                                   const std::vector<RenderJob>& jobs,
-                                   std::vector<FileReport>& reports)
+std::vector<juce::String> runJobs (const RenderOptions& options, const juce::MemoryBlock& state,
+                                   const std::vector<RenderJob>& jobs, std::vector<FileReport>& reports,
+                                   std::vector<juce::StringArray>& warnings)
 {
     std::vector<juce::String> errors (jobs.size());
-    reports.assign (jobs.size(), FileReport {});
+    reports.assign (jobs.size(), FileReport{});
+    warnings.assign (jobs.size(), {});
 
     std::int64_t totalSamples = 0;
     double totalSeconds = 0.0;
 
     for (const auto& job : jobs)
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        const std::unique_ptr<juce::AudioFormatReader> reader (job.input.existsAsFile() ? formats.createReaderFor (job.input) : nullptr);
+        std::unique_ptr<InputAudio> input;
 
-        if (reader != nullptr && reader->lengthInSamples > 0 && reader->sampleRate > 0.0)
+        if (InputAudio::open (job.input, "input", input).wasOk() && input->claimedLength > 0)
         {
-            totalSamples += reader->lengthInSamples;
-            totalSeconds += (double) reader->lengthInSamples / reader->sampleRate;
+            totalSamples += input->claimedLength;
+            totalSeconds += (double) input->claimedLength / input->sampleRate;
         }
     }
 
     const bool showProgress = ! options.quiet && isatty (STDERR_FILENO) != 0 && totalSeconds > progressMinimumSeconds;
-    const int workers = juce::jlimit (1, (int) jobs.size(), options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus());
+    const int workers =
+        juce::jlimit (1, (int) jobs.size(), options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus());
 
     const Renderer renderer (options, state);
-    std::atomic<std::int64_t> samplesDone { 0 };
-    std::atomic<size_t> nextJob { 0 };
-    std::atomic<int> finishedJobs { 0 };
+    std::atomic<std::int64_t> samplesDone{ 0 };
+    std::atomic<size_t> nextJob{ 0 };
+    std::atomic<int> finishedJobs{ 0 };
     std::mutex mutex;
     std::condition_variable allDone;
     int runningWorkers = workers;
@@ -137,7 +214,7 @@ std::vector<juce::String> runJobs (const RenderOptions& options,
             {
                 for (auto index = nextJob++; index < jobs.size(); index = nextJob++)
                 {
-                    errors[index] = renderer.render (jobs[index], samplesDone, reports[index]);
+                    errors[index] = renderer.render (jobs[index], samplesDone, reports[index], warnings[index]);
                     ++finishedJobs;
                 }
 
@@ -155,11 +232,12 @@ std::vector<juce::String> runJobs (const RenderOptions& options,
             if (! showProgress)
                 continue;
 
-            const auto label = jobs.size() == 1 ? jobs.front().input.getFileName().toStdString()
-                                                : std::to_string (finishedJobs.load()) + "/" + std::to_string (jobs.size()) + " files";
-            const auto line = formatProgressLine ((double) samplesDone.load() / (double) juce::jmax<std::int64_t> (1, totalSamples),
-                                                  terminalWidth() - 1,
-                                                  label);
+            const auto label =
+                jobs.size() == 1 ? jobs.front().input.getFileName().toStdString()
+                                 : std::to_string (finishedJobs.load()) + "/" + std::to_string (jobs.size()) + " files";
+            const auto line =
+                formatProgressLine ((double) samplesDone.load() / (double) juce::jmax<std::int64_t> (1, totalSamples),
+                                    terminalWidth() - 1, label);
             std::fprintf (stderr, "\r%s\033[K", line.c_str());
             std::fflush (stderr);
         }
@@ -172,6 +250,45 @@ std::vector<juce::String> runJobs (const RenderOptions& options,
         std::fprintf (stderr, "\r\033[K");
 
     return errors;
+}
+
+/** A --bits that the output format cannot hold is a bad argument, found before any work. The
+    format may come from the input, so this looks at the inputs' headers.
+*/
+juce::Result checkBitDepths (const RenderOptions& options, const std::vector<RenderJob>& jobs)
+{
+    if (options.bits == BitDepth::sameAsInput)
+        return juce::Result::ok();
+
+    for (const auto& job : jobs)
+    {
+        std::unique_ptr<InputAudio> input;
+        const auto inputFormat =
+            InputAudio::open (job.input, "input", input).wasOk() ? input->format : OutputFormat::sameAsInput;
+        const auto format = chooseOutputFormat (options, job.output, inputFormat);
+
+        if (format != OutputFormat::sameAsInput && ! isSupported (format, options.bits))
+            return juce::Result::fail ("--bits " + juce::String (bitsOf (options.bits)) + ": "
+                                       + job.output.getFullPathName() + ": " + getFormatName (format)
+                                       + " cannot be written at that depth");
+    }
+
+    return juce::Result::ok();
+}
+
+juce::String describeSignal (int signalNumber)
+{
+    switch (signalNumber)
+    {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "signal " + juce::String (signalNumber);
+    }
 }
 } // namespace
 
@@ -193,6 +310,9 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    // Before any thread starts, so that every thread sees the handlers.
+    installInterruptHandlers();
+
     // The processors run without an editor and without a message loop; the initialiser still
     // provides the message manager that the parameter tree's timer registers with.
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -200,6 +320,9 @@ int main (int argc, char** argv)
     if (! options.demoOutput.empty())
     {
         const auto error = writeDemoSignal (resolvePath (options.demoOutput), options.demoSeconds, options.force);
+
+        if (isInterrupted())
+            return 128 + getInterruptSignal();
 
         if (error.isNotEmpty())
         {
@@ -216,20 +339,15 @@ int main (int argc, char** argv)
 
     {
         CorvaneAudioProcessor settings;
+        bool badArgument = false;
 
-        if (const auto applied = applySettings (settings, options); applied.failed())
+        if (const auto applied = applySettings (settings, options, &badArgument); applied.failed())
         {
             printError (applied.getErrorMessage());
-            return exitFailure;
+            return badArgument ? exitUsage : exitFailure;
         }
 
         settings.getStateInformation (state);
-    }
-
-    if (! options.saveStatePath.empty() && resolvePath (options.saveStatePath).exists() && ! options.force)
-    {
-        printError (resolvePath (options.saveStatePath).getFullPathName() + ": state file exists (use --force to replace it)");
-        return exitFailure;
     }
 
     std::vector<RenderJob> jobs;
@@ -240,14 +358,41 @@ int main (int argc, char** argv)
         return exitFailure;
     }
 
+    if (const auto depths = checkBitDepths (options, jobs); depths.failed())
+    {
+        printError (depths.getErrorMessage());
+        return exitUsage;
+    }
+
+    const auto statePath = resolvePath (options.saveStatePath);
+
+    if (! options.saveStatePath.empty())
+    {
+        if (const auto checked = checkStatePath (statePath, options.force, jobs); checked.failed())
+        {
+            printError (checked.getErrorMessage());
+            return exitFailure;
+        }
+    }
+
     std::vector<FileReport> reports;
-    const auto errors = runJobs (options, state, jobs, reports);
+    std::vector<juce::StringArray> warnings;
+    const auto errors = runJobs (options, state, jobs, reports, warnings);
+
+    if (isInterrupted())
+    {
+        printError ("interrupted by " + describeSignal (getInterruptSignal()) + "; unfinished outputs were removed");
+        return 128 + getInterruptSignal();
+    }
 
     std::vector<FileReport> succeeded;
     bool failed = false;
 
     for (size_t i = 0; i < jobs.size(); ++i)
     {
+        for (const auto& warning : warnings[i])
+            printError ("warning: " + warning);
+
         if (errors[i].isNotEmpty())
         {
             printError (errors[i]);
@@ -267,9 +412,10 @@ int main (int argc, char** argv)
 
     if (! options.saveStatePath.empty() && ! failed)
     {
-        if (const auto written = writeStateFile (resolvePath (options.saveStatePath), state, options.force); written.failed())
+        if (const auto written = writeFileSafely (statePath, state.getData(), state.getSize(), options.force);
+            written.failed())
         {
-            printError (written.getErrorMessage());
+            printError (written.getErrorMessage().replace (": output ", ": state file "));
             return exitFailure;
         }
     }

@@ -1,0 +1,290 @@
+// The output file's safety net, driven through a file-call layer that fails on purpose: at every
+// write call of a real audio writer (data, final flush, header rewrite), at a byte limit, at sync
+// and at close. Also the header inspection that finds what a damaged input really holds.
+#include "AudioHeader.h"
+#include "OutputFile.h"
+#include "RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
+
+using namespace corvane::render;
+using namespace corvane::render::testing;
+
+namespace
+{
+/** Passes calls to the system until told to fail; counts what went through. */
+class FailingCalls : public FileCalls
+{
+public:
+    int failWriteCall = 0;       // 1-based; 0: never
+    std::int64_t byteLimit = -1; // a full disk after this many bytes; -1: none
+    bool failSync = false;
+    bool failClose = false;
+
+    int writeCalls = 0;
+    std::int64_t bytes = 0;
+
+    ssize_t write (int fd, const void* data, size_t size) override
+    {
+        if (++writeCalls == failWriteCall)
+            return failWith (ENOSPC);
+
+        if (byteLimit >= 0 && bytes + (std::int64_t) size > byteLimit)
+        {
+            // A short write first, as a disk that fills up gives; the next call reports it.
+            const auto room = (size_t) (byteLimit - bytes);
+
+            if (room == 0)
+                return failWith (ENOSPC);
+
+            size = room;
+        }
+
+        const auto written = FileCalls::write (fd, data, size);
+        bytes += written > 0 ? written : 0;
+        return written;
+    }
+
+    int sync (int fd) override { return failSync ? failWith (EIO) : FileCalls::sync (fd); }
+
+    int close (int fd) override
+    {
+        FileCalls::close (fd);
+        return failClose ? failWith (EIO) : 0;
+    }
+
+private:
+    static int failWith (int error)
+    {
+        errno = error;
+        return -1;
+    }
+};
+
+std::unique_ptr<juce::AudioFormat> formatFor (const juce::String& name)
+{
+    if (name.endsWith (".flac"))
+        return std::make_unique<juce::FlacAudioFormat>();
+
+    if (name.endsWith (".aiff"))
+        return std::make_unique<juce::AiffAudioFormat>();
+
+    return std::make_unique<juce::WavAudioFormat>();
+}
+
+/** Writes 50000 stereo frames through a PendingFile the way the renderer does, and commits. */
+juce::Result writeAudio (const juce::File& target, FileCalls& calls)
+{
+    PendingFile file (target, true, calls);
+
+    if (const auto opened = file.open(); opened.failed())
+        return opened;
+
+    const auto signal = testSignal (2, 50000);
+    const float* channels[] = { signal[0].data(), signal[1].data() };
+    auto stream = std::make_unique<ForwardingStream> (file.getStream());
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        formatFor (target.getFileName())->createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
+
+    if (writer == nullptr)
+        return juce::Result::fail ("no writer");
+
+    stream.release();
+
+    // Written in pieces, as blocks are; a failure is only remembered here, as a render would go on.
+    for (int start = 0; start < 50000; start += 4096)
+    {
+        const float* piece[] = { channels[0] + start, channels[1] + start };
+        writer->writeFromFloatArrays (piece, 2, juce::jmin (4096, 50000 - start));
+    }
+
+    writer.reset();
+    return file.commit();
+}
+
+class OutputFile : public ::testing::TestWithParam<const char*>
+{
+protected:
+    juce::File target() const { return scratch[GetParam()]; }
+
+    /** A complete write in the same format, to learn how many calls and bytes it takes. */
+    juce::File referenceFile() const { return scratch[juce::String ("reference-") + GetParam()]; }
+
+    void expectFailureLeavesTargetAlone (FailingCalls& calls, const std::string& what)
+    {
+        ASSERT_TRUE (target().replaceWithText ("keep me"));
+        const auto result = writeAudio (target(), calls);
+
+        EXPECT_TRUE (result.failed()) << what;
+        EXPECT_TRUE (result.getErrorMessage().contains (GetParam())) << result.getErrorMessage();
+        EXPECT_EQ (target().loadFileAsString(), "keep me") << what;
+        EXPECT_EQ (namesIn (scratch.get()), juce::StringArray{ GetParam() }) << what;
+    }
+
+    int framesOfFile() const
+    {
+        const auto channels = readAudioFile (target());
+        return channels.empty() ? 0 : (int) channels.front().size();
+    }
+
+    ScratchFolder scratch;
+};
+
+TEST_P (OutputFile, WithoutFailuresIsComplete)
+{
+    FailingCalls calls;
+    ASSERT_TRUE (writeAudio (target(), calls).wasOk());
+    EXPECT_EQ (framesOfFile(), 50000);
+    EXPECT_EQ (namesIn (scratch.get()), juce::StringArray{ GetParam() });
+}
+
+// Every write call in turn, the last being the header rewrite at the end.
+TEST_P (OutputFile, FailingAnyWriteCallFailsTheCommit)
+{
+    FailingCalls reference;
+    ASSERT_TRUE (writeAudio (referenceFile(), reference).wasOk());
+    ASSERT_GE (reference.writeCalls, 3);
+    referenceFile().deleteFile();
+
+    for (int call = 1; call <= reference.writeCalls; ++call)
+    {
+        FailingCalls calls;
+        calls.failWriteCall = call;
+        expectFailureLeavesTargetAlone (calls, "write call " + std::to_string (call) + " of "
+                                                   + std::to_string (reference.writeCalls));
+    }
+}
+
+TEST_P (OutputFile, DiskFullAtAnyPointFailsTheCommit)
+{
+    FailingCalls reference;
+    ASSERT_TRUE (writeAudio (referenceFile(), reference).wasOk());
+    referenceFile().deleteFile();
+
+    for (const auto limit : { std::int64_t (0), std::int64_t (1), reference.bytes / 2, reference.bytes - 1 })
+    {
+        FailingCalls calls;
+        calls.byteLimit = limit;
+        expectFailureLeavesTargetAlone (calls, "disk full after " + std::to_string (limit) + " bytes");
+    }
+}
+
+TEST_P (OutputFile, FailingSyncOrCloseFailsTheCommit)
+{
+    FailingCalls syncFails;
+    syncFails.failSync = true;
+    expectFailureLeavesTargetAlone (syncFails, "sync");
+
+    FailingCalls closeFails;
+    closeFails.failClose = true;
+    expectFailureLeavesTargetAlone (closeFails, "close");
+}
+
+INSTANTIATE_TEST_SUITE_P (RenderTool, OutputFile, ::testing::Values ("out.wav", "out.aiff", "out.flac"),
+                          [] (const auto& caseInfo)
+                          { return juce::String (caseInfo.param).replaceCharacter ('.', '_').toStdString(); });
+
+//==============================================================================
+TEST (OutputFileNames, TemporaryNamesAreHiddenShortAndGoneWhenNeverCommitted)
+{
+    ScratchFolder scratch;
+    juce::File temporary;
+
+    {
+        PendingFile file (scratch[juce::String::repeatedString ("x", 251) + ".wav"], false);
+        ASSERT_TRUE (file.open().wasOk());
+        temporary = file.getTemporaryFile();
+
+        // Hidden, and no "*.wav" of a later batch picks it up.
+        EXPECT_TRUE (temporary.getFileName().startsWith (".")) << temporary.getFileName();
+        EXPECT_TRUE (temporary.getFileName().endsWith (".part")) << temporary.getFileName();
+        EXPECT_LE (temporary.getFileName().length(), 32);
+        EXPECT_TRUE (temporary.existsAsFile());
+    }
+
+    EXPECT_FALSE (temporary.exists());
+    EXPECT_EQ (namesIn (scratch.get()), juce::StringArray());
+}
+
+//==============================================================================
+/** A little-endian WAV header: "fmt " (PCM or the given tag), then "data" claiming claimedBytes,
+    holding heldBytes.
+*/
+std::vector<unsigned char> wavBytes (int tag, int bits, juce::uint32 claimedBytes, int heldBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (0);
+    out.write ("WAVE", 4);
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort ((short) tag);
+    out.writeShort (2);
+    out.writeInt (48000);
+    out.writeInt (48000 * bits / 4);
+    out.writeShort ((short) (bits / 4));
+    out.writeShort ((short) bits);
+    out.write ("data", 4);
+    out.writeInt ((int) claimedBytes);
+
+    for (int i = 0; i < heldBytes; ++i)
+        out.writeByte (1);
+
+    const auto* data = static_cast<const unsigned char*> (out.getData());
+    return { data, data + out.getDataSize() };
+}
+
+struct HeaderCase
+{
+    const char* name;
+    std::vector<unsigned char> bytes;
+    Container container;
+    std::int64_t claimed;
+    std::int64_t available;
+    bool sizeUnknown;
+    const char* encoding;
+};
+
+void PrintTo (const HeaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeaderInspection : public ::testing::TestWithParam<HeaderCase>
+{
+};
+
+TEST_P (HeaderInspection, FindsWhatTheFileReallyHolds)
+{
+    const auto& c = GetParam();
+    const auto header = inspectAudioHeader (
+        [&c] (std::int64_t offset, void* destination, std::size_t size)
+        {
+            const auto n = std::min (size, c.bytes.size() - (std::size_t) offset);
+            std::memcpy (destination, c.bytes.data() + offset, n);
+            return n;
+        },
+        (std::int64_t) c.bytes.size());
+
+    EXPECT_EQ (header.container, c.container);
+    EXPECT_EQ (header.claimedFrames, c.claimed);
+    EXPECT_EQ (header.availableFrames, c.available);
+    EXPECT_EQ (header.sizeUnknown, c.sizeUnknown);
+    EXPECT_EQ (header.encoding, c.encoding);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    RenderTool, HeaderInspection,
+    ::testing::Values (
+        HeaderCase{ "Complete", wavBytes (1, 16, 400, 400), Container::wav, 100, 100, false, "" },
+        HeaderCase{ "CutInsideAFrame", wavBytes (1, 24, 600, 301), Container::wav, 100, 50, false, "" },
+        HeaderCase{ "SizeUnknown", wavBytes (1, 16, 0xffffffff, 800), Container::wav, -1, 200, true, "" },
+        HeaderCase{ "Float64", wavBytes (3, 64, 1600, 1600), Container::wav, 100, 100, false, "64-bit float" },
+        HeaderCase{ "ALaw", wavBytes (6, 8, 200, 200), Container::wav, 100, 100, false, "A-law" },
+        HeaderCase{ "Integer12", wavBytes (1, 12, 0, 0), Container::wav, 0, 0, false, "12-bit integer" },
+        HeaderCase{ "NotAudio", { 'h', 'e', 'l', 'l', 'o' }, Container::unknown, -1, -1, false, "" }),
+    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+} // namespace

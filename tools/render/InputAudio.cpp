@@ -1,0 +1,307 @@
+#include "InputAudio.h"
+
+#include <FLAC/stream_decoder.h>
+
+#include <cmath>
+
+namespace corvane::render
+{
+namespace
+{
+juce::String pathOf (const juce::File& file)
+{
+    return file.getFullPathName();
+}
+
+/** WAV and AIFF through JUCE's readers, stopped where the file's data really ends. */
+class PcmInput : public InputAudio
+{
+public:
+    PcmInput (std::unique_ptr<juce::AudioFormatReader> source, std::int64_t framesInFile)
+        : reader (std::move (source))
+        , available (framesInFile)
+    {
+        sampleRate = reader->sampleRate;
+        numChannels = (int) reader->numChannels;
+        bitsPerSample = (int) reader->bitsPerSample;
+        isFloat = reader->usesFloatingPointData;
+    }
+
+    std::int64_t getDecoderLength() const { return reader->lengthInSamples; }
+
+    int read (float* const* destination, int channels, int numSamples) override
+    {
+        const auto end = juce::jmin<std::int64_t> (reader->lengthInSamples, available);
+        const int n = (int) juce::jlimit<std::int64_t> (0, numSamples, end - framesRead);
+
+        if (n > 0 && ! reader->read (destination, channels, framesRead, n))
+        {
+            error = pathOf (file) + ": " + role + " read failed at sample " + juce::String (framesRead);
+            return -1;
+        }
+
+        framesRead += n;
+        return n;
+    }
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::int64_t available;
+};
+
+/** FLAC decoded frame by frame with libFLAC, so the real number of samples is known: a cut stream
+    ends where its last whole frame ends, and a stream that skips frames is damaged.
+*/
+class FlacInput : public InputAudio
+{
+public:
+    FlacInput()
+        : decoder (FLAC__stream_decoder_new())
+    {
+    }
+
+    ~FlacInput() override
+    {
+        if (decoder != nullptr)
+            FLAC__stream_decoder_delete (decoder);
+    }
+
+    bool start (const juce::File& source)
+    {
+        if (decoder == nullptr
+            || FLAC__stream_decoder_init_file (decoder, source.getFullPathName().toRawUTF8(), writeCallback,
+                                               metadataCallback, errorCallback, this)
+                   != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+            return false;
+
+        return FLAC__stream_decoder_process_until_end_of_metadata (decoder) && sampleRate > 0.0 && numChannels > 0;
+    }
+
+    int read (float* const* destination, int channels, int numSamples) override
+    {
+        int done = 0;
+
+        while (done < numSamples)
+        {
+            if (pendingStart < pendingLength)
+            {
+                const int n = juce::jmin (numSamples - done, pendingLength - pendingStart);
+
+                for (int c = 0; c < juce::jmin (channels, numChannels); ++c)
+                    std::copy_n (pending[(size_t) c].data() + pendingStart, n, destination[c] + done);
+
+                pendingStart += n;
+                done += n;
+                continue;
+            }
+
+            if (ended)
+                break;
+
+            pendingStart = pendingLength = 0;
+
+            if (! FLAC__stream_decoder_process_single (decoder)
+                || FLAC__stream_decoder_get_state (decoder) == FLAC__STREAM_DECODER_END_OF_STREAM)
+                ended = pendingLength == 0;
+
+            if (error.isNotEmpty())
+                return -1;
+        }
+
+        framesRead += done;
+        return done;
+    }
+
+private:
+    static FLAC__StreamDecoderWriteStatus writeCallback (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                                         const FLAC__int32* const buffer[], void* client)
+    {
+        auto& self = *static_cast<FlacInput*> (client);
+        const auto& h = frame->header;
+        const auto first = h.number_type == FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER
+                               ? (std::int64_t) h.number.sample_number
+                               : (std::int64_t) h.number.frame_number * h.blocksize;
+
+        // A gap means frames were lost in the middle; filling it would invent audio.
+        if (first != self.decoded)
+        {
+            self.error = pathOf (self.file) + ": " + self.role + " is damaged (FLAC frames missing at sample "
+                         + juce::String (self.decoded) + ")";
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+
+        const int n = (int) h.blocksize;
+        const int shift = 32 - (int) h.bits_per_sample;
+
+        for (int c = 0; c < self.numChannels; ++c)
+        {
+            auto& channel = self.pending[(size_t) c];
+
+            if ((int) channel.size() < n)
+                channel.resize ((size_t) n);
+
+            // As JUCE's reader scales: to 32 bits, then by 1 / 0x7fffffff.
+            const auto* source = buffer[juce::jmin (c, (int) h.channels - 1)];
+
+            for (int i = 0; i < n; ++i)
+                channel[(size_t) i] =
+                    (float) (std::int32_t) ((std::uint32_t) source[i] << shift) * (1.0f / (float) 0x7fffffff);
+        }
+
+        self.pendingLength = n;
+        self.decoded += n;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
+
+    static void metadataCallback (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* client)
+    {
+        if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO)
+            return;
+
+        auto& self = *static_cast<FlacInput*> (client);
+        const auto& info = metadata->data.stream_info;
+        self.sampleRate = info.sample_rate;
+        self.numChannels = (int) info.channels;
+        self.bitsPerSample = (int) info.bits_per_sample;
+        self.claimedLength = info.total_samples > 0 ? (std::int64_t) info.total_samples : -1;
+        self.pending.assign ((size_t) self.numChannels, {});
+    }
+
+    static void errorCallback (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*)
+    {
+        // A damaged frame is skipped by the decoder; the gap check in writeCallback catches it.
+    }
+
+    FLAC__StreamDecoder* decoder;
+    std::vector<std::vector<float>> pending;
+    int pendingStart = 0;
+    int pendingLength = 0;
+    std::int64_t decoded = 0;
+    bool ended = false;
+};
+
+juce::Result fail (const juce::File& file, const juce::String& text)
+{
+    return juce::Result::fail (pathOf (file) + ": " + text);
+}
+
+AudioHeader inspect (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+        return {};
+
+    return inspectAudioHeader (
+        [&stream] (std::int64_t offset, void* destination, std::size_t size) -> std::size_t
+        {
+            if (! stream.setPosition (offset))
+                return 0;
+
+            return (std::size_t) juce::jmax (0, stream.read (destination, (int) size));
+        },
+        stream.getTotalLength());
+}
+
+const char* containerName (Container container)
+{
+    switch (container)
+    {
+        case Container::wav:
+            return "WAV";
+        case Container::aiff:
+            return "AIFF";
+        case Container::flac:
+            return "FLAC";
+        case Container::unknown:
+            break;
+    }
+    return "audio";
+}
+} // namespace
+
+juce::String InputAudio::getShortfallWarning() const
+{
+    if (claimedLength < 0 || framesRead >= claimedLength || sampleRate <= 0.0)
+        return {};
+
+    const auto missing = claimedLength - framesRead;
+    return pathOf (file) + ": " + role + " is shorter than its header says: " + juce::String (missing) + " of "
+           + juce::String (claimedLength) + " frames (" + juce::String ((double) missing / sampleRate, 3)
+           + " s) missing; rendered the " + juce::String (framesRead) + " it holds";
+}
+
+juce::Result InputAudio::open (const juce::File& file, const juce::String& role, std::unique_ptr<InputAudio>& result)
+{
+    if (! file.exists())
+        return fail (file, role + " file not found");
+
+    if (file.isDirectory())
+        return fail (file, role + " is a folder, not an audio file");
+
+    {
+        juce::FileInputStream probe (file);
+
+        if (! probe.openedOk())
+            return fail (file, role + " file cannot be read (" + probe.getStatus().getErrorMessage() + ")");
+    }
+
+    const auto header = inspect (file);
+
+    if (header.container == Container::unknown)
+        return fail (file, role + " is not a supported audio file (WAV, AIFF or FLAC)");
+
+    if (! header.encoding.empty())
+        return fail (file, role + " is a " + containerName (header.container) + " file in "
+                               + juce::String::fromUTF8 (header.encoding.c_str())
+                               + " encoding, which is not supported (only integer PCM and 32-bit float)");
+
+    if (header.dataBeforeFormat)
+        return fail (
+            file,
+            role + " is a WAV file whose 'data' chunk comes before its 'fmt ' chunk; rewrite it with the format first");
+
+    std::unique_ptr<InputAudio> input;
+
+    if (header.container == Container::flac)
+    {
+        auto flac = std::make_unique<FlacInput>();
+
+        if (! flac->start (file))
+            return fail (file, role + " is a damaged or unsupported FLAC file");
+
+        flac->format = OutputFormat::flac;
+        input = std::move (flac);
+    }
+    else
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            formats.createReaderFor (std::make_unique<juce::FileInputStream> (file)));
+
+        if (reader == nullptr || header.dataOffset < 0)
+            return fail (file, role + " is not a supported audio file (WAV, AIFF or FLAC)");
+
+        auto pcm = std::make_unique<PcmInput> (std::move (reader), header.availableFrames);
+        pcm->format = header.container == Container::wav ? OutputFormat::wav : OutputFormat::aiff;
+
+        // A data size of 0xFFFFFFFF is no claim at all: the audio runs to the end of the file.
+        pcm->claimedLength = header.sizeUnknown ? header.availableFrames : pcm->getDecoderLength();
+        input = std::move (pcm);
+    }
+
+    input->file = file;
+    input->role = role;
+
+    if (input->numChannels < 1 || input->numChannels > 2)
+        return fail (file, role + " has " + juce::String (input->numChannels)
+                               + " channels; only mono and stereo are supported");
+
+    if (! (input->sampleRate > 1.0) || ! std::isfinite (input->sampleRate))
+        return fail (file, role + " has an unusable header");
+
+    result = std::move (input);
+    return juce::Result::ok();
+}
+} // namespace corvane::render
