@@ -237,6 +237,27 @@ std::vector<unsigned char> wavBytes (int tag, int bits, juce::uint32 claimedByte
     return { data, data + out.getDataSize() };
 }
 
+/** A FLAC stream info claiming 12345 samples, after an ID3v2 tag of tagBytes when that is not 0. */
+std::vector<unsigned char> flacBytes (int tagBytes)
+{
+    std::vector<unsigned char> bytes;
+
+    if (tagBytes > 0)
+    {
+        const unsigned char tag[] = {
+            'I', 'D', '3', 4, 0, 0, 0, 0, (unsigned char) (tagBytes >> 7), (unsigned char) (tagBytes & 0x7f)
+        };
+        bytes.assign (std::begin (tag), std::end (tag));
+        bytes.resize (bytes.size() + (size_t) tagBytes);
+    }
+
+    const unsigned char info[] = { 'f', 'L', 'a', 'C', 0x80, 0,    0,    34,   0x10, 0,    0x10, 0,    0,
+                                   0,   0,   0,   0,   0,    0x0a, 0xc4, 0x42, 0xf0, 0x00, 0x00, 0x30, 0x39 };
+    bytes.insert (bytes.end(), std::begin (info), std::end (info));
+    bytes.resize (bytes.size() + 16);
+    return bytes;
+}
+
 struct HeaderCase
 {
     const char* name;
@@ -285,6 +306,8 @@ INSTANTIATE_TEST_SUITE_P (
         HeaderCase{ "Float64", wavBytes (3, 64, 1600, 1600), Container::wav, 100, 100, false, "64-bit float" },
         HeaderCase{ "ALaw", wavBytes (6, 8, 200, 200), Container::wav, 100, 100, false, "A-law" },
         HeaderCase{ "Integer12", wavBytes (1, 12, 0, 0), Container::wav, 0, 0, false, "12-bit integer" },
+        HeaderCase{ "Flac", flacBytes (0), Container::flac, 12345, -1, false, "" },
+        HeaderCase{ "FlacAfterId3", flacBytes (300), Container::flac, 12345, -1, false, "" },
         HeaderCase{ "NotAudio", { 'h', 'e', 'l', 'l', 'o' }, Container::unknown, -1, -1, false, "" }),
     [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 } // namespace

@@ -198,13 +198,13 @@ AudioHeader inspectAiff (const Bytes& bytes)
     return header;
 }
 
-AudioHeader inspectFlac (const Bytes& bytes)
+AudioHeader inspectFlac (const Bytes& bytes, std::int64_t start)
 {
     AudioHeader header;
     header.container = Container::flac;
 
     // The first metadata block is the stream info; 36 bits of total samples end it, 0 for unknown.
-    const auto packed = bytes.big (8 + 10, 8);
+    const auto packed = bytes.big (start + 8 + 10, 8);
     const auto total = (std::int64_t) (packed & 0xfffffffffULL);
     header.claimedFrames = total > 0 ? total : -1;
     return header;
@@ -222,7 +222,18 @@ AudioHeader inspectAudioHeader (const ReadAt& read, std::int64_t fileSize)
         return inspectAiff (bytes);
 
     if (bytes.tag (0, "fLaC"))
-        return inspectFlac (bytes);
+        return inspectFlac (bytes, 0);
+
+    // An ID3v2 tag before a FLAC stream, as some taggers write: its size is four 7-bit bytes.
+    if (unsigned char id3[10]{}; bytes.get (0, id3, sizeof (id3)) && std::memcmp (id3, "ID3", 3) == 0)
+    {
+        const auto size =
+            ((std::int64_t) (id3[6] & 0x7f) << 21) | ((id3[7] & 0x7f) << 14) | ((id3[8] & 0x7f) << 7) | (id3[9] & 0x7f);
+        const auto start = 10 + size + ((id3[5] & 0x10) != 0 ? 10 : 0);
+
+        if (bytes.tag (start, "fLaC"))
+            return inspectFlac (bytes, start);
+    }
 
     return {};
 }

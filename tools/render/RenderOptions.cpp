@@ -437,7 +437,8 @@ Audio:
 Output:
   -o, --output-folder DIR
                         folder for the outputs of several inputs (created if missing)
-  -f, --force           replace outputs that exist
+  -f, --force           replace outputs that exist (regular files only, keeping their
+                        permissions; a link's file is replaced, the link kept)
   --save-state PATH     write the state used as a host state blob, to reproduce the render
                         in a DAW or with --state
   --report              per band: maximum and mean gain reduction and the time spent above
@@ -450,7 +451,13 @@ Test signal:
   --generate-demo FILE  write a synthetic vocal-like test signal (stereo, 44.1 kHz)
   --seconds S           its length (default 8)
 
-Exit status: 0 on success, 1 when a file could not be rendered, 2 for bad arguments.
+Outputs are written under a hidden temporary name (.corvane-XXXXXX.part) and renamed into
+place only when complete. OUTPUT /dev/null renders without writing, e.g. for --report.
+An input shorter than its header says is rendered as far as it goes, with a warning.
+
+Exit status: 0 on success, 1 when a file could not be rendered, 2 for bad arguments,
+128 + the signal when stopped by SIGINT (130), SIGTERM (143) or SIGHUP (129); an unfinished
+output is removed.
 
 Example:
   corvane-render --preset "Vocal Smooth" --set band1_threshold=-24 --report vox.wav vox-out.wav

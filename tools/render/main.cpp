@@ -322,7 +322,11 @@ int main (int argc, char** argv)
         const auto error = writeDemoSignal (resolvePath (options.demoOutput), options.demoSeconds, options.force);
 
         if (isInterrupted())
+        {
+            printError ("interrupted by " + describeSignal (getInterruptSignal())
+                        + "; the unfinished file was removed");
             return 128 + getInterruptSignal();
+        }
 
         if (error.isNotEmpty())
         {
