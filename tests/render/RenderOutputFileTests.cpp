@@ -2,6 +2,7 @@
 // write call of a real audio writer (data, final flush, header rewrite), at a byte limit, at sync
 // and at close. Also the header inspection that finds what a damaged input really holds.
 #include "AudioHeader.h"
+#include "NativePath.h"
 #include "OutputFile.h"
 #include "RenderTestSupport.h"
 
@@ -310,4 +311,26 @@ INSTANTIATE_TEST_SUITE_P (
         HeaderCase{ "FlacAfterId3", flacBytes (300), Container::flac, 12345, -1, false, "" },
         HeaderCase{ "NotAudio", { 'h', 'e', 'l', 'l', 'o' }, Container::unknown, -1, -1, false, "" }),
     [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+//==============================================================================
+TEST (NativePaths, BytesSurviveTheTripThroughText)
+{
+    const std::string names[] = {
+        "plain.wav",
+        "caf\xc3\xa9.wav",
+        "\xf0\x9f\x8e\xa4 take.wav", // valid UTF-8
+        "latin\xe9.wav",
+        "\xff\xfe",
+        "\xc0\xaf overlong", // not UTF-8
+        "\xed\xa0\x80 surrogate",
+        "cut \xe2\x82",
+        "\xed\xb2\x80 escape-like",
+    };
+
+    for (const auto& name : names)
+        EXPECT_EQ (bytesFromText (textFromBytes (name)), name) << name;
+
+    // Valid UTF-8 becomes the text it spells, so messages and JUCE see the real name.
+    EXPECT_EQ (textFromBytes ("caf\xc3\xa9.wav"), juce::String::fromUTF8 ("caf\xc3\xa9.wav"));
+    EXPECT_EQ (textFromBytes ("latin\xe9.wav").length(), 10);
+}
 } // namespace

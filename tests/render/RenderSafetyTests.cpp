@@ -813,4 +813,27 @@ TEST_F (RenderSafety, TildeInARelativeNameIsNotTheHomeFolder)
     ASSERT_EQ (result.code, 0) << result.text;
     EXPECT_EQ (framesOf (readAudioFile (scratch["~out.wav"])), 1000u);
 }
+// File names are bytes: one that is not UTF-8 is read, written, reported and named in messages as is.
+TEST_F (RenderSafety, NamesThatAreNotUtf8PassThroughUnchanged)
+{
+    const std::string input = "take\xff\xfe.wav";
+    const std::string output = "out\xe9.wav";
+    write ("in.wav", 1, 1000, 16);
+    ASSERT_EQ (::rename (scratch["in.wav"].getFullPathName().toRawUTF8(),
+                         (scratch.get().getFullPathName().toStdString() + "/" + input).c_str()),
+               0);
+
+    ToolProcess process (std::vector<std::string>{ "--quiet", "--report", input, output }, scratch.get());
+    const auto result = process.wait();
+
+    ASSERT_EQ (result.code, 0) << result.bytes;
+    EXPECT_EQ (rawNamesIn (scratch.get()), (std::vector<std::string>{ output, input })); // sorted
+    EXPECT_NE (result.bytes.find ("/" + input + " -> "), std::string::npos) << result.bytes;
+    EXPECT_NE (result.bytes.find ("/" + output + "\n"), std::string::npos) << result.bytes;
+
+    ToolProcess missing (std::vector<std::string>{ "--quiet", "gone\xff.wav", output }, scratch.get());
+    const auto failed = missing.wait();
+    EXPECT_EQ (failed.code, 1);
+    EXPECT_NE (failed.bytes.find ("/gone\xff.wav: input file not found"), std::string::npos) << failed.bytes;
+}
 } // namespace

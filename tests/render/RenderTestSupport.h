@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,7 @@ struct Exit
     int signal = 0; // the signal that ended it, if one did
     bool timedOut = false;
     juce::String text; // stdout and stderr
+    std::string bytes; // the same, byte for byte
 };
 
 /** A running corvane-render with its output going to a file, started in a given folder. */
@@ -39,12 +41,16 @@ class ToolProcess
 {
 public:
     ToolProcess (const juce::StringArray& arguments, const juce::File& workingFolder)
+        : ToolProcess (toStrings (arguments), workingFolder)
+    {
+    }
+
+    /** Arguments as bytes, for names that are not UTF-8. */
+    ToolProcess (const std::vector<std::string>& arguments, const juce::File& workingFolder)
         : log (juce::File::createTempFile (".log"))
     {
         std::vector<std::string> strings{ toolPath().toStdString() };
-
-        for (const auto& argument : arguments)
-            strings.push_back (argument.toStdString());
+        strings.insert (strings.end(), arguments.begin(), arguments.end());
 
         pid = ::fork();
 
@@ -111,10 +117,23 @@ public:
         }
 
         result.text = log.loadFileAsString();
+        juce::MemoryBlock block;
+        log.loadFileAsData (block);
+        result.bytes.assign (static_cast<const char*> (block.getData()), block.getSize());
         return result;
     }
 
 private:
+    static std::vector<std::string> toStrings (const juce::StringArray& arguments)
+    {
+        std::vector<std::string> strings;
+
+        for (const auto& argument : arguments)
+            strings.push_back (argument.toStdString());
+
+        return strings;
+    }
+
     juce::File log;
     pid_t pid = -1;
     bool finished = false;
@@ -200,6 +219,24 @@ inline std::vector<std::vector<float>> testSignal (int numChannels, int numFrame
             sample = 0.5f * (random.nextFloat() - 0.5f) + 0.01f;
 
     return channels;
+}
+
+/** The names in a folder as bytes, sorted, hidden ones included. */
+inline std::vector<std::string> rawNamesIn (const juce::File& folder)
+{
+    std::vector<std::string> names;
+
+    if (auto* directory = ::opendir (folder.getFullPathName().toRawUTF8()))
+    {
+        while (const auto* entry = ::readdir (directory))
+            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                names.emplace_back (entry->d_name);
+
+        ::closedir (directory);
+    }
+
+    std::sort (names.begin(), names.end());
+    return names;
 }
 
 /** The names in a folder, sorted, hidden ones included. */

@@ -1,5 +1,7 @@
 #include "InputAudio.h"
 
+#include "NativePath.h"
+
 #include <FLAC/stream_decoder.h>
 
 #include <cmath>
@@ -69,8 +71,8 @@ public:
     bool start (const juce::File& source)
     {
         if (decoder == nullptr
-            || FLAC__stream_decoder_init_file (decoder, source.getFullPathName().toRawUTF8(), writeCallback,
-                                               metadataCallback, errorCallback, this)
+            || FLAC__stream_decoder_init_file (decoder, nativePath (source).c_str(), writeCallback, metadataCallback,
+                                               errorCallback, this)
                    != FLAC__STREAM_DECODER_INIT_STATUS_OK)
             return false;
 
@@ -187,7 +189,7 @@ juce::Result fail (const juce::File& file, const juce::String& text)
 
 AudioHeader inspect (const juce::File& file)
 {
-    juce::FileInputStream stream (file);
+    NativeFileInputStream stream (file);
 
     if (! stream.openedOk())
         return {};
@@ -233,17 +235,19 @@ juce::String InputAudio::getShortfallWarning() const
 
 juce::Result InputAudio::open (const juce::File& file, const juce::String& role, std::unique_ptr<InputAudio>& result)
 {
-    if (! file.exists())
+    struct stat info = {};
+
+    if (! getFileInfo (file, info))
         return fail (file, role + " file not found");
 
-    if (file.isDirectory())
+    if (S_ISDIR (info.st_mode))
         return fail (file, role + " is a folder, not an audio file");
 
     {
-        juce::FileInputStream probe (file);
+        NativeFileInputStream probe (file);
 
         if (! probe.openedOk())
-            return fail (file, role + " file cannot be read (" + probe.getStatus().getErrorMessage() + ")");
+            return fail (file, role + " file cannot be read (" + probe.getError() + ")");
     }
 
     const auto header = inspect (file);
@@ -278,7 +282,7 @@ juce::Result InputAudio::open (const juce::File& file, const juce::String& role,
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         std::unique_ptr<juce::AudioFormatReader> reader (
-            formats.createReaderFor (std::make_unique<juce::FileInputStream> (file)));
+            formats.createReaderFor (std::make_unique<NativeFileInputStream> (file)));
 
         if (reader == nullptr || header.dataOffset < 0)
             return fail (file, role + " is not a supported audio file (WAV, AIFF or FLAC)");

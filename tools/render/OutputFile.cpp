@@ -1,5 +1,7 @@
 #include "OutputFile.h"
 
+#include "NativePath.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,9 +25,7 @@ juce::String pathOf (const juce::File& file)
 
 bool isNullDevice (const struct stat& info)
 {
-    struct stat null
-    {
-    };
+    struct stat null = {};
     return S_ISCHR (info.st_mode) && ::stat ("/dev/null", &null) == 0 && S_ISCHR (null.st_mode)
            && null.st_rdev == info.st_rdev;
 }
@@ -198,9 +198,7 @@ juce::Result CheckedFileStream::finish()
 
     if (! hasFailed())
     {
-        struct stat info
-        {
-        };
+        struct stat info = {};
 
         if (::fstat (fd, &info) != 0)
             fail ("cannot check the size: " + describeErrno (errno));
@@ -240,7 +238,7 @@ PendingFile::~PendingFile()
 void PendingFile::removeTemporary()
 {
     if (temporary != juce::File())
-        ::unlink (temporary.getFullPathName().toRawUTF8());
+        ::unlink (nativePath (temporary).c_str());
 
     temporary = juce::File();
 }
@@ -248,16 +246,14 @@ void PendingFile::removeTemporary()
 juce::Result PendingFile::check()
 {
     const auto path = pathOf (target);
-    struct stat linkInfo
-    {
-    };
+    struct stat linkInfo = {};
 
-    if (::lstat (path.toRawUTF8(), &linkInfo) != 0)
+    if (! getFileInfo (target, linkInfo, false))
     {
         if (errno != ENOENT && errno != ENOTDIR)
             return juce::Result::fail (path + ": output cannot be checked (" + describeErrno (errno) + ")");
 
-        if (! target.getParentDirectory().isDirectory())
+        if (! isFolder (target.getParentDirectory()))
             return juce::Result::fail (path + ": output folder does not exist");
 
         realTarget = target;
@@ -265,11 +261,9 @@ juce::Result PendingFile::check()
         return juce::Result::ok();
     }
 
-    struct stat info
-    {
-    };
+    struct stat info = {};
 
-    if (::stat (path.toRawUTF8(), &info) != 0)
+    if (! getFileInfo (target, info))
         return juce::Result::fail (path + ": output is a symbolic link to nothing; give the file it should point to");
 
     if (S_ISDIR (info.st_mode))
@@ -289,12 +283,12 @@ juce::Result PendingFile::check()
     if (! replace)
         return juce::Result::fail (path + ": output exists (use --force to replace it)");
 
-    char* real = ::realpath (path.toRawUTF8(), nullptr);
+    char* real = ::realpath (nativePath (target).c_str(), nullptr);
 
     if (real == nullptr)
         return juce::Result::fail (path + ": output cannot be checked (" + describeErrno (errno) + ")");
 
-    realTarget = juce::File (juce::String::fromUTF8 (real));
+    realTarget = juce::File (textFromBytes (real));
     std::free (real);
     keepAttributes = true;
     mode = info.st_mode & 07777;
@@ -322,7 +316,7 @@ juce::Result PendingFile::open()
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
         const auto candidate = folder.getChildFile (juce::String (temporaryPrefix) + randomTag() + temporarySuffix);
-        fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open (nativePath (candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
         if (fd >= 0)
             temporary = candidate;
@@ -375,11 +369,9 @@ juce::Result PendingFile::commit()
     }
 
     // Something may have appeared under the target's name while we were rendering.
-    struct stat info
-    {
-    };
+    struct stat info = {};
 
-    if (::lstat (pathOf (target).toRawUTF8(), &info) == 0)
+    if (getFileInfo (target, info, false))
     {
         if (! replace)
         {
@@ -387,7 +379,7 @@ juce::Result PendingFile::commit()
             return juce::Result::fail (pathOf (target) + ": output exists (use --force to replace it)");
         }
 
-        if (::stat (pathOf (realTarget).toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
+        if (getFileInfo (realTarget, info) && ! S_ISREG (info.st_mode))
         {
             removeTemporary();
             return juce::Result::fail (pathOf (target)
@@ -395,7 +387,7 @@ juce::Result PendingFile::commit()
         }
     }
 
-    if (::rename (pathOf (temporary).toRawUTF8(), pathOf (realTarget).toRawUTF8()) != 0)
+    if (::rename (nativePath (temporary).c_str(), nativePath (realTarget).c_str()) != 0)
     {
         const auto error = errno;
         removeTemporary();
@@ -408,7 +400,7 @@ juce::Result PendingFile::commit()
 
     // Make the new name durable too; a failure here cannot undo the rename any more.
     const int folder =
-        ::open (pathOf (realTarget.getParentDirectory()).toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::open (nativePath (realTarget.getParentDirectory()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     if (folder >= 0)
     {

@@ -3,10 +3,13 @@
 #include "CorvaneAudioProcessor.h"
 #include "InputAudio.h"
 #include "Interrupt.h"
+#include "NativePath.h"
 #include "OutputFile.h"
 #include "SafeXml.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace corvane::render
 {
@@ -121,8 +124,31 @@ juce::File resolvePath (const std::string& path)
 {
     // The shell expands "~"; a name that still starts with one is a file of that name.
     const auto text = ! path.empty() && path.front() == '~' ? "./" + path : path;
-    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (text.c_str()));
+    return juce::File::getCurrentWorkingDirectory().getChildFile (textFromBytes (text));
 }
+
+namespace
+{
+/** A settings file's bytes, read by its native name; fails for what is not a regular file. */
+juce::Result loadSettingsFile (const juce::File& file, const juce::String& role, juce::int64 maxBytes,
+                               juce::MemoryBlock& bytes)
+{
+    struct stat info = {};
+
+    if (! getFileInfo (file, info) || ! S_ISREG (info.st_mode))
+        return juce::Result::fail (pathOf (file) + ": " + role + " file not found");
+
+    if ((juce::int64) info.st_size > maxBytes)
+        return juce::Result::fail (pathOf (file) + ": " + role + " file is too large to be one");
+
+    NativeFileInputStream stream (file);
+
+    if (! stream.openedOk() || stream.readIntoMemoryBlock (bytes) != (size_t) info.st_size)
+        return juce::Result::fail (pathOf (file) + ": " + role + " file cannot be read");
+
+    return juce::Result::ok();
+}
+} // namespace
 
 //==============================================================================
 juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOptions& options, bool* badArgument)
@@ -150,12 +176,17 @@ juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOption
     if (! options.presetFile.empty())
     {
         const auto file = resolvePath (options.presetFile);
+        juce::MemoryBlock bytes;
 
-        if (! file.existsAsFile())
-            return juce::Result::fail (pathOf (file) + ": preset file not found");
+        if (const auto loaded = loadSettingsFile (file, "preset", SafeXml::maxFileBytes, bytes); loaded.failed())
+            return loaded;
+
+        // A byte order mark is allowed, as the preset library allows it.
+        const auto* text = static_cast<const char*> (bytes.getData());
+        const size_t skip = bytes.getSize() >= 3 && std::memcmp (text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
 
         // The same parser the preset library reads with, which refuses documents with a DTD.
-        const auto xml = SafeXml::parse (file);
+        const auto xml = SafeXml::parse (text + skip, bytes.getSize() - skip);
 
         if (xml == nullptr)
             return juce::Result::fail (pathOf (file) + ": not a preset file (not well-formed XML)");
@@ -174,11 +205,9 @@ juce::Result applySettings (CorvaneAudioProcessor& processor, const RenderOption
         const auto file = resolvePath (options.stateFile);
         juce::MemoryBlock blob;
 
-        if (! file.existsAsFile())
-            return juce::Result::fail (pathOf (file) + ": state file not found");
-
-        if (! file.loadFileAsData (blob))
-            return juce::Result::fail (pathOf (file) + ": state file cannot be read");
+        if (const auto loaded = loadSettingsFile (file, "state", std::numeric_limits<int>::max(), blob);
+            loaded.failed())
+            return loaded;
 
         // setStateInformation ignores a blob it cannot read, as a host expects; here that is an error.
         // A blob it accepts always sets the preset name, so a name no blob carries tells the two apart.
@@ -282,8 +311,8 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
         return opened.getErrorMessage();
 
     //==============================================================================
-    report.input = job.input.getFullPathName().toStdString();
-    report.output = job.output.getFullPathName().toStdString();
+    report.input = nativePath (job.input);
+    report.output = nativePath (job.output);
     report.sampleRate = sampleRate;
     report.channels = mainChannels;
     report.lengthInSamples = 0;

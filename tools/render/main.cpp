@@ -2,6 +2,7 @@
 #include "CorvaneAudioProcessor.h"
 #include "InputAudio.h"
 #include "Interrupt.h"
+#include "NativePath.h"
 #include "OutputFile.h"
 #include "RenderOptions.h"
 #include "RenderReport.h"
@@ -10,6 +11,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -33,7 +35,7 @@ constexpr double progressMinimumSeconds = 5.0;
 
 void printError (const juce::String& message)
 {
-    std::fprintf (stderr, "corvane-render: %s\n", message.toRawUTF8());
+    std::fprintf (stderr, "corvane-render: %s\n", bytesFromText (message).c_str());
 }
 
 /** The file a path names after following links: device and inode, so that two spellings, a symbolic
@@ -59,14 +61,12 @@ struct FileIdentity
 
 std::optional<FileIdentity> identify (const juce::File& file)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
 
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+    if (getFileInfo (file, info))
         return FileIdentity{ info.st_dev, info.st_ino, {} };
 
-    if (::stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &info) == 0)
+    if (getFileInfo (file.getParentDirectory(), info))
         return FileIdentity{ info.st_dev, info.st_ino, file.getFileName() };
 
     return std::nullopt;
@@ -82,6 +82,20 @@ int terminalWidth()
     return 80;
 }
 
+/** Creates a folder and any missing folders above it. */
+bool createFolder (const juce::File& folder)
+{
+    if (isFolder (folder))
+        return true;
+
+    const auto parent = folder.getParentDirectory();
+
+    if (parent != folder && ! createFolder (parent))
+        return false;
+
+    return ::mkdir (nativePath (folder).c_str(), 0777) == 0 || (errno == EEXIST && isFolder (folder));
+}
+
 /** Where each input goes; fails when two inputs are one file (however spelled or linked), when two
     would land on the same output, or when an output would replace another job's input.
 */
@@ -95,10 +109,10 @@ juce::Result planJobs (const RenderOptions& options, std::vector<RenderJob>& job
 
     const auto folder = resolvePath (options.outputFolder);
 
-    if (folder.existsAsFile())
+    if (existsOnDisk (folder) && ! isFolder (folder))
         return juce::Result::fail (folder.getFullPathName() + ": output folder is a file");
 
-    if (! folder.isDirectory() && folder.createDirectory().failed())
+    if (! isFolder (folder) && ! createFolder (folder))
         return juce::Result::fail (folder.getFullPathName() + ": output folder cannot be created");
 
     std::map<FileIdentity, juce::String> inputs, outputs;
@@ -149,10 +163,10 @@ juce::Result planJobs (const RenderOptions& options, std::vector<RenderJob>& job
 */
 juce::Result checkStatePath (const juce::File& file, bool force, const std::vector<RenderJob>& jobs)
 {
-    if (file.isDirectory())
+    if (isFolder (file))
         return juce::Result::fail (file.getFullPathName() + ": state path is a folder");
 
-    if (file.exists() && ! force)
+    if (existsOnDisk (file) && ! force)
         return juce::Result::fail (file.getFullPathName() + ": state file exists (use --force to replace it)");
 
     PendingFile pending (file, force);
@@ -233,7 +247,7 @@ std::vector<juce::String> runJobs (const RenderOptions& options, const juce::Mem
                 continue;
 
             const auto label =
-                jobs.size() == 1 ? jobs.front().input.getFileName().toStdString()
+                jobs.size() == 1 ? bytesFromText (jobs.front().input.getFileName())
                                  : std::to_string (finishedJobs.load()) + "/" + std::to_string (jobs.size()) + " files";
             const auto line =
                 formatProgressLine ((double) samplesDone.load() / (double) juce::jmax<std::int64_t> (1, totalSamples),
