@@ -354,6 +354,24 @@ INSTANTIATE_TEST_SUITE_P (RenderTool, ShortInput,
                                              ShortInputCase{ "WavSizeUnknown", "stream.wav", 16, Damage::sizeUnknown }),
                           [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
+// A FLAC whose middle is overwritten: libFLAC would hand the broken frames over as silence.
+TEST_F (RenderSafety, DamagedFlacFrameIsAnErrorNotSilence)
+{
+    const auto input = write ("damaged.flac", 2, 30000, 16);
+    auto bytes = bytesOf (input);
+
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+        bytes[i] = (char) (bytes[i] ^ 0x5a);
+
+    ASSERT_TRUE (writeBytes (input, bytes));
+    const auto result = run ({ input.getFullPathName(), scratch["out.wav"].getFullPathName() });
+
+    EXPECT_EQ (result.code, 1) << result.text;
+    EXPECT_TRUE (result.text.contains ("damaged.flac")) << result.text;
+    EXPECT_TRUE (result.text.contains ("damaged (FLAC")) << result.text;
+    EXPECT_FALSE (scratch["out.wav"].exists());
+}
+
 //==============================================================================
 /** A WAV built chunk by chunk: format tag, bits, and whether "fmt " comes first. */
 std::vector<char> makeWav (int formatTag, int bits, bool formatFirst, int extensibleTag = 0)

@@ -124,6 +124,15 @@ private:
                                ? (std::int64_t) h.number.sample_number
                                : (std::int64_t) h.number.frame_number * h.blocksize;
 
+        // libFLAC hands over a frame that failed its checksum as silence, after reporting it; a
+        // report followed by more audio is damage in the middle, not a cut end.
+        if (self.decodeError.isNotEmpty())
+        {
+            self.error = pathOf (self.file) + ": " + self.role + " is damaged (FLAC " + self.decodeError + " at sample "
+                         + juce::String (self.decoded) + ")";
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+
         // A gap means frames were lost in the middle; filling it would invent audio.
         if (first != self.decoded)
         {
@@ -169,9 +178,15 @@ private:
         self.pending.assign ((size_t) self.numChannels, {});
     }
 
-    static void errorCallback (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*)
+    static void errorCallback (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client)
     {
-        // A damaged frame is skipped by the decoder; the gap check in writeCallback catches it.
+        // Judged when the next frame arrives: at a cut end none does, and the shortfall is only warned about.
+        auto& self = *static_cast<FlacInput*> (client);
+
+        if (self.decodeError.isEmpty())
+            self.decodeError = status == FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH
+                                   ? "frame checksum mismatch"
+                                   : "stream out of sync";
     }
 
     FLAC__StreamDecoder* decoder;
@@ -180,6 +195,7 @@ private:
     int pendingLength = 0;
     std::int64_t decoded = 0;
     bool ended = false;
+    juce::String decodeError;
 };
 
 juce::Result fail (const juce::File& file, const juce::String& text)
