@@ -830,6 +830,27 @@ TEST_F (RenderSafety, TildeInARelativeNameIsNotTheHomeFolder)
 
     ASSERT_EQ (result.code, 0) << result.text;
     EXPECT_EQ (framesOf (readAudioFile (scratch["~out.wav"])), 1000u);
+
+    const auto batch = run ({ "~in.wav", "~out.wav", "-o", "rendered" });
+    ASSERT_EQ (batch.code, 0) << batch.text;
+    EXPECT_EQ (namesIn (scratch["rendered"]), (juce::StringArray{ "~in.wav", "~out.wav" }));
+}
+
+TEST_F (RenderSafety, StateFileThatIsAnAudioFileIsRefused)
+{
+    const auto input = write ("in.wav", 1, 1000, 16);
+    const auto original = bytesOf (input);
+
+    for (const auto& statePath : { input, scratch["out.wav"] })
+    {
+        const auto result = run ({ "--force", "--save-state", statePath.getFullPathName(), input.getFullPathName(),
+                                   scratch["out.wav"].getFullPathName() });
+
+        EXPECT_EQ (result.code, 1) << result.text;
+        EXPECT_TRUE (result.text.contains ("state file would replace")) << result.text;
+        EXPECT_EQ (bytesOf (input), original);
+        EXPECT_FALSE (scratch["out.wav"].exists());
+    }
 }
 // File names are bytes: one that is not UTF-8 is read, written, reported and named in messages as is.
 TEST_F (RenderSafety, NamesThatAreNotUtf8PassThroughUnchanged)

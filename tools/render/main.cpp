@@ -125,7 +125,8 @@ juce::Result planJobs (const RenderOptions& options, std::vector<RenderJob>& job
         if (options.format != OutputFormat::sameAsInput)
             name = input.getFileNameWithoutExtension() + getFileExtension (options.format);
 
-        const auto output = folder.getChildFile (name);
+        // Joined by hand: getChildFile would read a name starting with "~" as a home folder.
+        const juce::File output (folder.getFullPathName() + "/" + name);
 
         // Missing inputs are reported when their turn comes, as before.
         if (const auto id = identify (input); id.has_value() && id->name.isEmpty())
