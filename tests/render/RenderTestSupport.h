@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,20 +259,32 @@ inline juce::StringArray namesIn (const juce::File& folder)
     return names;
 }
 
-/** A fresh folder under the temporary folder, removed with everything in it. */
+/** A fresh folder under the temporary folder, removed with everything in it. Made by mkdtemp, so
+    tests that ctest runs in parallel never share one.
+*/
 class ScratchFolder
 {
 public:
     ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("corvane-render-safety", "", false))
     {
-        folder.createDirectory();
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName().toStdString()
+                       + "/corvane-render-safety-XXXXXX";
+
+        // Without a folder every name would land in the root: stop the test instead.
+        if (::mkdtemp (pattern.data()) == nullptr)
+            throw std::runtime_error ("cannot make a scratch folder: " + std::string (std::strerror (errno)));
+
+        folder = juce::File (pattern);
     }
 
-    ~ScratchFolder() { folder.deleteRecursively(); }
+    ~ScratchFolder()
+    {
+        if (folder != juce::File())
+            folder.deleteRecursively();
+    }
 
     const juce::File& get() const { return folder; }
+
     /** A file in the folder; built from the full path so that a name starting with "~" stays a name. */
     juce::File operator[] (const juce::String& name) const
     {
