@@ -90,8 +90,16 @@ protected:
 
         disk = scratch["disk"];
         ASSERT_TRUE (disk.createDirectory().wasOk());
-        ASSERT_EQ (::mount ("tmpfs", disk.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k"), 0)
-            << std::strerror (errno);
+        if (::mount ("tmpfs", disk.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k") != 0)
+        {
+            // Root in a container may still lack the right to mount; the fake file system tests
+            // cover the same failures.
+            if (errno == EPERM || errno == EACCES)
+                GTEST_SKIP() << "no permission to mount a tmpfs: " << std::strerror (errno);
+
+            FAIL() << std::strerror (errno);
+        }
+
         mounted = true;
     }
 
