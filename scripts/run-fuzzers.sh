@@ -3,7 +3,7 @@
 # for a fixed time from its seed corpus in tests/fuzz/corpus/. New inputs go to a scratch corpus
 # (build-fuzz/corpus/), findings to build-fuzz/findings/; the script fails on the first finding.
 #   scripts/run-fuzzers.sh [seconds per target, default 60] [target ...]
-# Targets: state preset_file settings_file (all by default). For a long local run:
+# Targets: state preset_file settings_file audio_file (all by default). For a long local run:
 #   scripts/run-fuzzers.sh 1800
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -14,7 +14,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(state preset_file settings_file)
+    targets=(state preset_file settings_file audio_file)
 fi
 
 build_dir="$repo_root/build-fuzz"

@@ -9,7 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::initialiseJuceOnce();
     static CorvaneAudioProcessor processor;
-    static const bool folderSet = [] { processor.getPresetLibrary().setBaseFolder (fuzz::scratchFolder()); return true; }();
+    static const bool folderSet = []
+    {
+        processor.getPresetLibrary().setBaseFolder (fuzz::scratchFolder());
+        return true;
+    }();
     juce::ignoreUnused (folderSet);
 
     const auto file = processor.getPresetLibrary().getPresetFile ("Fuzzed");

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     SettingsFile settings;
     settings.setBaseFolder (fuzz::scratchFolder());
-    settings.initialise (ProductInfo {});
+    settings.initialise (ProductInfo{});
     const auto file = settings.getFile();
 
     if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (data, size))
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto preset = settings.getDefaultGuiScalePreset ("100");
 
-    if (! juce::StringArray { "50", "75", "100", "125", "150" }.contains (preset))
+    if (! juce::StringArray{ "50", "75", "100", "125", "150" }.contains (preset))
         fuzz::fail ("a size that is not on the menu");
 
     settings.isGuiScaleAutoSaveEnabled();
