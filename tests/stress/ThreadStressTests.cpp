@@ -76,8 +76,12 @@ TEST (ThreadStress, AudioAutomationAndEditsRunTogetherWithoutHoldingUpTheAudio)
                     for (int i = 0; i < 256; ++i)
                         buffer.setSample (ch, i, random.nextFloat() - 0.5f);
 
+                // Every plug-in wrapper holds the callback lock around a block, as here.
                 const auto start = Clock::now();
-                processor.processBlock (buffer, midi);
+                {
+                    const juce::ScopedLock lock (processor.getCallbackLock());
+                    processor.processBlock (buffer, midi);
+                }
                 longestBlock = std::max (longestBlock.load(), secondsSince (start));
 
                 for (int i = 0; i < 256; ++i)
