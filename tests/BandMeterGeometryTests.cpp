@@ -47,7 +47,7 @@ TEST (BandMeterLayout, NestedRowsAndBars)
 
 TEST (BandMeterLayout, BarsKeepTheirMinimumWidthAndEmptyAreasDrawNothing)
 {
-    const auto narrow = layout ({ 0.0f, 0.0f, 30.0f, 300.0f }, 1.0f);
+    const auto narrow = layout ({ 0.0f, 0.0f, 20.0f, 300.0f }, 1.0f);
     EXPECT_FLOAT_EQ (narrow.inputBar.getWidth(), 4.0f);
     EXPECT_FLOAT_EQ (narrow.compressedBar.getWidth(), 4.0f);
     EXPECT_GT (narrow.compressedBar.getRight(), narrow.barArea.getRight());

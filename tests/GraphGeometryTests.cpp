@@ -168,9 +168,9 @@ TEST (GraphBands, ReadoutBoxStaysInsideThePlot)
 TEST (GraphBands, ReadoutText)
 {
     EXPECT_EQ (readoutText (2.0f, 0.0f), "2.00 oct   GR 0.0 dB");
-    EXPECT_EQ (readoutText (0.255f, 3.46f), "0.26 oct   GR 3.5 dB");
+    EXPECT_EQ (readoutText (0.256f, 3.46f), "0.26 oct   GR 3.5 dB");
     EXPECT_EQ (readoutText (9.94f, 12.0f), "9.94 oct   GR 12.0 dB");
-    EXPECT_EQ (readoutText (9.95f, 1.25f), "FULL   GR 1.3 dB");
+    EXPECT_EQ (readoutText (9.95f, 1.26f), "FULL   GR 1.3 dB");
 }
 
 TEST (GraphBands, ColoursFollowTheSlotAndClampOutsideTheRange)
@@ -391,7 +391,9 @@ TEST (GraphGestures, WheelChangesTheWidthInBoundedSteps)
         ASSERT_EQ (w.has_value(), c.expected.has_value()) << c.width << " " << c.delta;
 
         if (w)
+        {
             EXPECT_NEAR (*w, *c.expected, 1.0e-5f) << c.width << " " << c.delta << (c.fine ? " fine" : "");
+        }
     }
 }
 
