@@ -2,8 +2,11 @@
 // factory preset, and writes pictures of it as PNG files.
 //
 //   corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... [--preset NAME] [--power on|off|both]
+//                    [--scene preset|graph]
 //
-// Each picture is named editor-SIZE.png (editor-SIZE-off.png with the power off). The window size
+// Each picture is named editor-SIZE.png (editor-SIZE-off.png with the power off). The graph scene
+// replaces the preset by three bands, one of them full and the selected one compressing, and names
+// its pictures graph-SIZE.png. The window size
 // for each display size is the one a new editor takes on a 1920 x 1040 work area.
 #include "BenchProcessor.h"
 #include "CorvaneAudioProcessorEditor.h"
@@ -22,7 +25,7 @@ const int allSizes[] = { 50, 75, 100, 125, 150 };
 void usage()
 {
     std::fprintf (stderr, "usage: corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... "
-                          "[--preset NAME] [--power on|off|both]\n");
+                          "[--preset NAME] [--power on|off|both] [--scene preset|graph]\n");
 }
 
 int presetForPercent (int percent)
@@ -40,7 +43,40 @@ struct Options
     juce::Array<int> sizes;
     juce::String preset{ "Three-Zone Control" };
     bool powerOn = true, powerOff = true;
+    bool graphScene = false;
 };
+
+/** The graph scene's bands: a full band under everything, a narrow one low down and the selected
+    one, set to compress the programme's upper mids hard.
+*/
+constexpr int graphSceneSelected = 2;
+
+void setUpGraphScene (BenchProcessor& bench)
+{
+    struct Band
+    {
+        float frequency, width, threshold, ratio;
+    };
+
+    const Band bands[] = { { 400.0f, 10.0f, -20.0f, 1.6f },
+                           { 90.0f, 1.2f, -32.0f, 3.0f },
+                           { 2500.0f, 2.2f, -48.0f, 6.0f } };
+    bench.get().deactivateAllBands();
+
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        bench.setBand (slot, corvane::sourceField, 0.0f);
+        bench.setBand (slot, corvane::detectField, 0.0f);
+        bench.setBand (slot, corvane::frequencyField, bands[slot].frequency);
+        bench.setBand (slot, corvane::widthField, bands[slot].width);
+        bench.setBand (slot, corvane::thresholdField, bands[slot].threshold);
+        bench.setBand (slot, corvane::ratioField, bands[slot].ratio);
+        bench.setBand (slot, corvane::attackField, 10.0f);
+        bench.setBand (slot, corvane::releaseField, 120.0f);
+        bench.setBand (slot, corvane::makeupField, 0.0f);
+        bench.setBand (slot, corvane::activeField, 1.0f);
+    }
+}
 
 bool parse (const juce::StringArray& args, Options& o)
 {
@@ -49,7 +85,8 @@ bool parse (const juce::StringArray& args, Options& o)
         const auto& a = args[i];
         const bool hasValue = i + 1 < args.size();
 
-        if ((a == "--out" || a == "--size" || a == "--sizes" || a == "--preset" || a == "--power") && ! hasValue)
+        if ((a == "--out" || a == "--size" || a == "--sizes" || a == "--preset" || a == "--power" || a == "--scene")
+            && ! hasValue)
             return false;
 
         if (a == "--out")
@@ -71,6 +108,14 @@ bool parse (const juce::StringArray& args, Options& o)
         }
         else if (a == "--preset")
             o.preset = args[++i];
+        else if (a == "--scene")
+        {
+            const auto v = args[++i];
+            o.graphScene = v == "graph";
+
+            if (! (o.graphScene || v == "preset"))
+                return false;
+        }
         else if (a == "--power")
         {
             const auto v = args[++i];
@@ -99,7 +144,7 @@ bool writePng (const juce::Image& image, const juce::File& file)
 }
 
 /** One picture: a fresh editor at the size a new one takes for this display size. */
-bool snapshot (BenchProcessor& bench, int percent, bool power, const juce::File& file)
+bool snapshot (BenchProcessor& bench, int percent, bool power, int selectBand, const juce::File& file)
 {
     auto& processor = bench.get();
     bench.set ("power", power ? 1.0f : 0.0f);
@@ -116,6 +161,9 @@ bool snapshot (BenchProcessor& bench, int percent, bool power, const juce::File&
         return false;
 
     editor->setSize (size.width, size.height);
+
+    if (selectBand >= 0)
+        editor->getGui().selectBand (selectBand);
 
     // The timer's work: select, load the panel, fade to the power state, follow the meters.
     for (int tick = 0; tick < 10; ++tick)
@@ -164,6 +212,12 @@ int main (int argc, char** argv)
 
     processor.loadFactoryPreset (options.preset);
 
+    if (options.graphScene)
+        setUpGraphScene (bench);
+
+    const auto name = juce::String (options.graphScene ? "graph-" : "editor-");
+    const int selectBand = options.graphScene ? graphSceneSelected : -1;
+
     if (! options.out.isDirectory() && options.out.createDirectory().failed())
     {
         std::fprintf (stderr, "corvane-snapshot: cannot create %s\n", options.out.getFullPathName().toRawUTF8());
@@ -175,12 +229,13 @@ int main (int argc, char** argv)
     for (int percent : options.sizes)
     {
         if (options.powerOn)
-            ok = snapshot (bench, percent, true, options.out.getChildFile ("editor-" + juce::String (percent) + ".png"))
+            ok = snapshot (bench, percent, true, selectBand,
+                           options.out.getChildFile (name + juce::String (percent) + ".png"))
                  && ok;
 
         if (options.powerOff)
-            ok = snapshot (bench, percent, false,
-                           options.out.getChildFile ("editor-" + juce::String (percent) + "-off.png"))
+            ok = snapshot (bench, percent, false, selectBand,
+                           options.out.getChildFile (name + juce::String (percent) + "-off.png"))
                  && ok;
     }
 
