@@ -464,9 +464,14 @@ uint64_t CorvaneGUI::GraphComponent::computeFrameDigest() const
     return hash;
 }
 
+bool CorvaneGUI::GraphComponent::needsRepaint() const
+{
+    return computeFrameDigest() != lastPaintedDigest;
+}
+
 void CorvaneGUI::GraphComponent::repaintIfChanged()
 {
-    if (computeFrameDigest() != lastPaintedDigest)
+    if (needsRepaint())
         repaint();
 }
 

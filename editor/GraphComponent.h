@@ -26,7 +26,11 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
-    /** Repaints only when something the graph shows has changed since the last paint. */
+    /** Whether anything the graph shows (spectra, bands, gain reductions, selection, power fade,
+        scale) has changed since the last paint. The 33 ms refresh repaints only then, which spares
+        the frames in which the host is stopped or the analyser has not published yet.
+    */
+    bool needsRepaint() const;
     void repaintIfChanged();
 
     /** The plot area of the last paint; empty before the first one. */

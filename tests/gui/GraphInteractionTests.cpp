@@ -646,3 +646,45 @@ TEST_F (GraphInteraction, HandlesAreDrawnWhereTheMouseFindsThem)
     const auto centre = graph->getBoundsInParent().getPosition() + graph->getPlotArea().getCentre().roundToInt();
     EXPECT_EQ (off.getPixelAt (centre.x, centre.y).getARGB(), 0xFF030508u);
 }
+
+TEST_F (GraphInteraction, NeedsRepaintOnlyWhenWhatItShowsChanged)
+{
+    const int slot = addBand (1000.0f);
+    EXPECT_FALSE (graph->needsRepaint());
+
+    const auto changes = [&] (const char* what, auto&& change)
+    {
+        change();
+        EXPECT_TRUE (graph->needsRepaint()) << what;
+        paintOnce();
+        EXPECT_FALSE (graph->needsRepaint()) << what;
+    };
+
+    changes ("frequency", [&] { processor->setBandParameter (slot, corvane::frequencyField, 1500.0f); });
+    changes ("width", [&] { processor->setBandParameter (slot, corvane::widthField, 3.0f); });
+    changes ("gain reduction", [&] { processor->setBandMeters (slot, -20.0f, 4.5f); });
+    changes ("a band added", [&] { processor->setBandParameter (5, corvane::activeField, 1.0f); });
+    changes ("selection", [&] { gui->selectBand (5); });
+
+    // A threshold is not shown on the graph.
+    processor->setBandParameter (slot, corvane::thresholdField, -40.0f);
+    EXPECT_FALSE (graph->needsRepaint());
+
+    changes ("spectra",
+             [&]
+             {
+                 processor->prepareToPlay (48000.0, 512);
+                 juce::AudioBuffer<float> buffer (2, 512);
+                 juce::MidiBuffer midi;
+                 juce::Random random (7);
+
+                 for (int block = 0; block < 8; ++block)
+                 {
+                     for (int ch = 0; ch < 2; ++ch)
+                         for (int i = 0; i < 512; ++i)
+                             buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+                     processor->processBlock (buffer, midi);
+                 }
+             });
+}
