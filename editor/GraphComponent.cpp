@@ -112,9 +112,9 @@ CorvaneGUI::GraphComponent::GraphComponent (CorvaneGUI& ownerToUse)
     lastMenuItems.reserve (10);
 }
 
+// A band menu still open closes by itself once its target is gone, and its result is dropped.
 CorvaneGUI::GraphComponent::~GraphComponent()
 {
-    juce::PopupMenu::dismissAllActiveMenus();
     gesture.reset();
 }
 
@@ -193,13 +193,13 @@ void CorvaneGUI::GraphComponent::mouseDown (const juce::MouseEvent& e)
         auto& processor = owner.getProcessor();
         owner.selectBand (hit.slot);
 
+        const auto atDown = processor.getBandSnapshot (hit.slot).settings;
+        const bool wasFull = corvane::isFullBand (atDown.width);
         drag.band = hit.slot;
         drag.mode = hit.mode;
-        drag.copy = processor.getBandSnapshot (hit.slot).settings;
-        drag.wasFull = corvane::isFullBand (drag.copy.width);
-        drag.lowerEdge = drag.wasFull ? minFrequency : corvane::lowerEdge (drag.copy.frequency, drag.copy.width);
-        drag.upperEdge = drag.wasFull ? maxFrequency : corvane::upperEdge (drag.copy.frequency, drag.copy.width);
-        drag.grabDistance = hit.mode == move ? frequencyToX (plot, drag.copy.frequency) - e.position.x : 0.0f;
+        drag.lowerEdge = wasFull ? minFrequency : corvane::lowerEdge (atDown.frequency, atDown.width);
+        drag.upperEdge = wasFull ? maxFrequency : corvane::upperEdge (atDown.frequency, atDown.width);
+        drag.grabDistance = hit.mode == move ? frequencyToX (plot, atDown.frequency) - e.position.x : 0.0f;
 
         const bool resizing = hit.mode != move;
         gesture = std::make_unique<BandGesture> (processor, hit.slot, resizing,

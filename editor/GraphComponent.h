@@ -47,12 +47,11 @@ public:
 private:
     class BandGesture;
 
+    /** The gesture in progress; the edges are those at mouse-down, which a resize keeps fixed. */
     struct DragState
     {
         int band = -1;
         int mode = GraphGeometry::none;
-        corvane::BandSettings copy;
-        bool wasFull = false;
         float lowerEdge = GraphGeometry::minFrequency;
         float upperEdge = GraphGeometry::maxFrequency;
         float grabDistance = 0.0f;

@@ -470,6 +470,10 @@ TEST_F (GraphInteraction, MenuResultAfterTheEditorClosedIsDropped)
 
     processor->editorBeingDeleted (editor.get());
     editor.reset();
+
+    // "Delete Band 1", chosen after the graph has gone.
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     pump (60);
 
     EXPECT_TRUE (processor->isBandActive (slot));
