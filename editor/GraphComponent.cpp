@@ -497,10 +497,26 @@ void CorvaneGUI::GraphComponent::updateCachedResources (float s, float pixelScal
     renderGrid (s, pixelScale);
 }
 
+void CorvaneGUI::GraphComponent::paintPanel (juce::Graphics& g, float s) const
+{
+    const float corner = 7.0f * s;
+    g.setColour (juce::Colour (0xFF030508));
+    g.fillRoundedRectangle (plot, corner);
+    g.setColour (juce::Colour (0x2A8299B0));
+    g.drawRoundedRectangle (plot, corner, s);
+}
+
 void CorvaneGUI::GraphComponent::renderGrid (float s, float pixelScale)
 {
-    const int w = juce::roundToInt ((float) getWidth() * pixelScale);
-    const int h = juce::roundToInt ((float) getHeight() * pixelScale);
+    // Only the plot with its outline and the labels under it, so the frame blends no more than that.
+    auto area = plot.expanded (s);
+
+    for (const auto hz : gridFrequencies)
+        area = area.getUnion (frequencyLabelBox (plot, s, hz).toFloat());
+
+    gridArea = area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    const int w = juce::roundToInt ((float) gridArea.getWidth() * pixelScale);
+    const int h = juce::roundToInt ((float) gridArea.getHeight() * pixelScale);
 
     if (w <= 0 || h <= 0)
     {
@@ -510,7 +526,10 @@ void CorvaneGUI::GraphComponent::renderGrid (float s, float pixelScale)
 
     gridImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
     juce::Graphics g (gridImage);
-    g.addTransform (juce::AffineTransform::scale (pixelScale));
+    g.addTransform (
+        juce::AffineTransform::translation ((float) -gridArea.getX(), (float) -gridArea.getY()).scaled (pixelScale));
+
+    paintPanel (g, s);
 
     const float corner = 7.0f * s;
     g.setColour (juce::Colour (0xFF080D14));
@@ -545,29 +564,26 @@ void CorvaneGUI::GraphComponent::paint (juce::Graphics& g)
 
     plot = plotArea ((float) getWidth(), (float) getHeight());
     const float s = owner.getGuiScale();
-    const float corner = 7.0f * s;
     const float powerFade = owner.getPowerFadeLevel();
 
     updateCachedResources (s, g.getInternalContext().getPhysicalPixelScaleFactor());
 
-    g.setColour (juce::Colour (0xFF030508));
-    g.fillRoundedRectangle (plot, corner);
-    g.setColour (juce::Colour (0x2A8299B0));
-    g.drawRoundedRectangle (plot, corner, s);
-
-    if (powerFade > powerVisibleLevel)
+    if (powerFade > powerVisibleLevel && gridImage.isValid())
     {
         juce::Graphics::ScopedSaveState saved (g);
 
+        // The cached image holds the dark panel and its outline under the grid, as drawn in turn.
         g.setOpacity (1.0f);
-
-        if (gridImage.isValid())
-            g.drawImageTransformed (gridImage, juce::AffineTransform::scale (1.0f / gridImagePixelScale));
-
+        g.drawImageTransformed (gridImage, juce::AffineTransform::scale (1.0f / gridImagePixelScale)
+                                               .translated ((float) gridArea.getX(), (float) gridArea.getY()));
         paintSpectra (g);
 
         for (int slot = 0; slot < numBands; ++slot)
             paintBand (g, slot, s);
+    }
+    else
+    {
+        paintPanel (g, s);
     }
 
     g.setColour (withAlpha (0xB7C9DC, 0.15f + 0.55f * powerFade));

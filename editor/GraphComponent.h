@@ -67,6 +67,7 @@ private:
 
     void updateCachedResources (float scale, float pixelScale);
     void renderGrid (float scale, float pixelScale);
+    void paintPanel (juce::Graphics&, float scale) const;
     void paintSpectra (juce::Graphics&);
     void paintBand (juce::Graphics&, int slot, float scale);
 
@@ -82,7 +83,7 @@ private:
     // Drawing resources kept between frames: the grid is an image redrawn only when the size or the
     // scale changes, the paths keep their storage.
     juce::Image gridImage;
-    juce::Rectangle<int> gridImageBounds;
+    juce::Rectangle<int> gridImageBounds, gridArea;
     float gridImageScale = 0.0f, gridImagePixelScale = 0.0f;
     juce::ColourGradient spectrumGradient;
     juce::Font hintFont, readoutFont;
