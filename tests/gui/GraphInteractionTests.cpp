@@ -692,3 +692,24 @@ TEST_F (GraphInteraction, NeedsRepaintOnlyWhenWhatItShowsChanged)
                  }
              });
 }
+
+TEST_F (GraphInteraction, CursorsFollowWhatIsUnderTheMouse)
+{
+    addBand (1000.0f, 2.0f);
+    const auto cursorAt = [&] (juce::Component& c, juce::Point<float> p)
+    {
+        send (p, {}, &c);
+        return c.getMouseCursor();
+    };
+
+    EXPECT_EQ (cursorAt (*graph, onGraph (1000.0f)), juce::MouseCursor::DraggingHandCursor);
+    EXPECT_EQ (cursorAt (*graph, onGraph (2000.0f, 100.0f)), juce::MouseCursor::LeftRightResizeCursor);
+    EXPECT_EQ (cursorAt (*graph, onGraph (700.0f, 100.0f)), juce::MouseCursor::DraggingHandCursor);
+    EXPECT_EQ (cursorAt (*graph, onGraph (5000.0f, 100.0f)), juce::MouseCursor::NormalCursor);
+    EXPECT_EQ (cursorAt (*graph, { 2.0f, 2.0f }), juce::MouseCursor::NormalCursor);
+
+    const auto l = BandMeterGeometry::layout (gui->getBandMeterArea(), gui->getGuiScale());
+    const juce::Point<float> handle{ l.barArea.getCentreX(), BandMeterGeometry::levelToY (l, -24.0f) };
+    EXPECT_EQ (cursorAt (*gui, handle), juce::MouseCursor::UpDownResizeCursor);
+    EXPECT_EQ (cursorAt (*gui, handle + juce::Point<float> (0.0f, 40.0f)), juce::MouseCursor::NormalCursor);
+}
