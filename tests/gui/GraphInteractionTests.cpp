@@ -713,3 +713,24 @@ TEST_F (GraphInteraction, CursorsFollowWhatIsUnderTheMouse)
     EXPECT_EQ (cursorAt (*gui, handle), juce::MouseCursor::UpDownResizeCursor);
     EXPECT_EQ (cursorAt (*gui, handle + juce::Point<float> (0.0f, 40.0f)), juce::MouseCursor::NormalCursor);
 }
+
+TEST_F (GraphInteraction, BandMeterShowsBarsOnlyForAUsableBandWithPowerOn)
+{
+    const auto l = BandMeterGeometry::layout (gui->getBandMeterArea(), gui->getGuiScale());
+
+    // Just under the top of the input bar's trough, above any level it shows.
+    const auto inTrough = l.inputBar.getTopLeft().toInt() + juce::Point<int> (l.inputBar.getWidth() / 2, 6);
+    const auto pixelAt = [&] (juce::Point<int> p) { return gui->renderToImage().getPixelAt (p.x, p.y).getARGB(); };
+
+    EXPECT_NE (pixelAt (inTrough), 0xFF070B10u) << "no bars without a band";
+
+    addBand (1000.0f);
+    EXPECT_EQ (pixelAt (inTrough), 0xFF070B10u);
+
+    processor->getParameterTree().getParameter ("power")->setValueNotifyingHost (0.0f);
+
+    for (int i = 0; i < 10; ++i)
+        gui->runTimerTick();
+
+    EXPECT_EQ (pixelAt (inTrough), 0xFF020406u) << "the dark box of a meter with the power off";
+}
