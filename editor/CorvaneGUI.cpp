@@ -524,7 +524,7 @@ bool CorvaneGUI::isBandKnobHeld() const
 
 void CorvaneGUI::repaintLiveViews()
 {
-    graph->repaint();
+    graph->repaintIfChanged();
 
     // The meter is repainted only when what it shows has changed: an idle editor costs nothing.
     if (! (currentMeterState() == shownMeterState))
