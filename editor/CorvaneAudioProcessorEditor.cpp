@@ -36,6 +36,15 @@ void CorvaneAudioProcessorEditor::resized()
         corvaneProcessor.setSavedWindowSize ((float) w, (float) h);
 }
 
+void CorvaneAudioProcessorEditor::chooseDisplaySize (int preset)
+{
+    displaySizePreset = preset;
+    corvaneProcessor.clearSavedWindowSize();
+    applyWindowSize();
+    resized();
+    repaint();
+}
+
 juce::Rectangle<int> CorvaneAudioProcessorEditor::getScreenArea() const
 {
     const auto& displays = juce::Desktop::getInstance().getDisplays();

@@ -49,6 +49,32 @@ void fillAround (juce::Graphics& g, juce::Rectangle<int> interior, Fill&& fill)
     fill();
 }
 
+/** Fills a rounded rectangle with a vertical gradient. The opaque interior is filled one row of one
+    colour at a time, which the software renderer copies instead of blending pixel by pixel; only the
+    rim goes through the gradient filler.
+*/
+void fillVerticalGradient (juce::Graphics& g, juce::Rectangle<float> r, float k, const juce::ColourGradient& gradient)
+{
+    const bool unscaled = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    const auto interior = unscaled && gradient.isOpaque() ? coveredInterior (r, k) : juce::Rectangle<int>();
+
+    fillAround (g, interior,
+                [&]
+                {
+                    g.setGradientFill (gradient);
+                    g.fillRoundedRectangle (r, k);
+                });
+
+    const float top = (float) gradient.point1.y, height = (float) (gradient.point2.y - gradient.point1.y);
+
+    for (int y = interior.getY(); y < interior.getBottom(); ++y)
+    {
+        const float position = height > 0.0f ? ((float) y + 0.5f - top) / height : 0.0f;
+        g.setColour (gradient.getColourAtPosition (juce::jlimit (0.0, 1.0, (double) position)));
+        g.fillRect (interior.getX(), y, interior.getWidth(), 1);
+    }
+}
+
 /** The settings a band added from the GUI starts with. */
 BandSettings newBandSettings (float hz)
 {
@@ -714,8 +740,7 @@ void CorvaneGUI::paintBackgroundAndFrame (juce::Graphics& g) const
 
     auto body = vertical (juce::Colour (0xff4f5763), juce::Colour (0xff262c35), F);
     body.addColour (0.46, juce::Colour (0xff3d4551));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (F, k);
+    fillVerticalGradient (g, F, k, body);
 
     g.setColour (juce::Colour (0x7696a4b7));
     g.drawRoundedRectangle (F, k, 1.1f * s);
@@ -743,9 +768,9 @@ void CorvaneGUI::paintSectionPanel (juce::Graphics& g, juce::Rectangle<float> r,
                                               r.getWidth() + 1.6f * s, r.getHeight() + 1.6f * s },
                                             k);
                 });
-    g.setGradientFill (variantA ? vertical (juce::Colour (0xff2b333e), juce::Colour (0xff13181f), r)
-                                : vertical (juce::Colour (0xff313944), juce::Colour (0xff191e25), r));
-    g.fillRoundedRectangle (r, k);
+    fillVerticalGradient (g, r, k,
+                          variantA ? vertical (juce::Colour (0xff2b333e), juce::Colour (0xff13181f), r)
+                                   : vertical (juce::Colour (0xff313944), juce::Colour (0xff191e25), r));
     g.setColour (juce::Colour (variantA ? 0x69738497 : 0x52738497));
     g.drawRoundedRectangle (r, k, s);
     g.setColour (juce::Colours::white.withAlpha (variantA ? 0.065f : 0.05f));
@@ -766,9 +791,9 @@ void CorvaneGUI::paintInsetPanel (juce::Graphics& g, juce::Rectangle<float> r, b
                     g.setColour (juce::Colours::black.withAlpha (variantA ? 0.16f : 0.24f));
                     g.fillRoundedRectangle (r.translated (0.0f, 1.8f * s), k);
                 });
-    g.setGradientFill (variantA ? vertical (juce::Colour (0xff1c222a), juce::Colour (0xff12171d), r)
-                                : vertical (juce::Colour (0xff2d343e), juce::Colour (0xff1b2128), r));
-    g.fillRoundedRectangle (r, k);
+    fillVerticalGradient (g, r, k,
+                          variantA ? vertical (juce::Colour (0xff1c222a), juce::Colour (0xff12171d), r)
+                                   : vertical (juce::Colour (0xff2d343e), juce::Colour (0xff1b2128), r));
     g.setColour (juce::Colour (variantA ? 0x368294a9 : 0x448294a9));
     g.drawRoundedRectangle (r, k, 0.85f * s);
     g.setColour (juce::Colours::white.withAlpha (variantA ? 0.03f : 0.045f));

@@ -15,7 +15,7 @@ if [ ! -f "$build_dir/build.ninja" ]; then
 fi
 cmake --build "$build_dir" -j 2 --target Corvane_VST3 corvane_editor_cpu >/dev/null
 
-program="$build_dir/bench/corvane_editor_cpu_artefacts/Release/CorvaneEditorCpu"
+program="$build_dir/bench/corvane_editor_cpu_artefacts/Release/corvane_editor_cpu"
 bundle="$build_dir/Corvane_artefacts/Release/VST3/Corvane.vst3"
 report="$(mktemp)"
 trap 'rm -f "$report"' EXIT

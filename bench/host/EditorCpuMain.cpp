@@ -48,22 +48,27 @@ juce::String option (const juce::StringArray& args, const juce::String& key, con
     return fallback;
 }
 
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& id)
+/** Hosts number parameters their own way, so parameters are found by name. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
 {
     for (auto* p : instance.getParameters())
-        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-            if (withId->getParameterID() == id)
-                return p;
+        if (p->getName (100) == name)
+            return p;
 
+    std::fprintf (stderr, "corvane_editor_cpu: no parameter named %s\n", name.toRawUTF8());
     return nullptr;
 }
 
-void setByText (juce::AudioPluginInstance& instance, const juce::String& id, const juce::String& text)
+void setNormalised (juce::AudioPluginInstance& instance, const juce::String& name, float value)
 {
-    if (auto* p = findParameter (instance, id))
+    if (auto* p = findParameter (instance, name))
+        p->setValueNotifyingHost (value);
+}
+
+void setByText (juce::AudioPluginInstance& instance, const juce::String& name, const juce::String& text)
+{
+    if (auto* p = findParameter (instance, name))
         p->setValueNotifyingHost (p->getValueForText (text));
-    else
-        std::fprintf (stderr, "corvane_editor_cpu: no parameter %s\n", id.toRawUTF8());
 }
 
 /** A host's audio thread: one block every 512 samples of wall-clock time, noise bursts and tones. */
@@ -145,14 +150,46 @@ private:
     std::atomic<int> lateBlocks{ 0 };
 };
 
-/** Stops the message loop after the measuring time. */
-struct StopTimer : public juce::Timer
+/** Lets the window settle, then measures for the given time while the message loop runs, then
+    stops the loop (which can run only once).
+*/
+class Measurement : public juce::Timer
 {
+public:
+    Measurement (AudioThread& a, double secondsToMeasure)
+        : audio (a)
+        , duration (secondsToMeasure)
+    {
+        startTimer (1000);
+    }
+
     void timerCallback() override
     {
+        if (! measuring)
+        {
+            measuring = true;
+            wallStart = std::chrono::steady_clock::now();
+            cpuStart = processCpuSeconds();
+            audio.start();
+            startTimer ((int) (duration * 1000.0));
+            return;
+        }
+
         stopTimer();
+        audio.stop();
+        cpu = processCpuSeconds() - cpuStart;
+        wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
         juce::MessageManager::getInstance()->stopDispatchLoop();
     }
+
+    double cpu = 0.0, wall = 0.0;
+
+private:
+    AudioThread& audio;
+    const double duration;
+    bool measuring = false;
+    std::chrono::steady_clock::time_point wallStart;
+    double cpuStart = 0.0;
 };
 } // namespace
 
@@ -203,10 +240,10 @@ int main (int argc, char** argv)
 
     for (int band = 1; band <= 10; ++band)
     {
-        const auto prefix = "band" + juce::String (band) + "_";
-        setByText (*instance, prefix + "active", band <= bands ? "1" : "0");
-        setByText (*instance, prefix + "frequency", frequencies[band - 1]);
-        setByText (*instance, prefix + "threshold", "-30");
+        const auto prefix = "Band " + juce::String (band) + " ";
+        setNormalised (*instance, prefix + "Active", band <= bands ? 1.0f : 0.0f);
+        setByText (*instance, prefix + "Frequency", frequencies[band - 1]);
+        setByText (*instance, prefix + "Threshold", "-30");
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -226,20 +263,9 @@ int main (int argc, char** argv)
     }
 
     AudioThread audio (*instance);
-    StopTimer stopper;
-
-    // Let the window appear and the first frames settle before measuring.
-    stopper.startTimer (1000);
+    Measurement measurement (audio, duration);
     juce::MessageManager::getInstance()->runDispatchLoop();
-
-    const auto wallStart = std::chrono::steady_clock::now();
-    const double cpuStart = processCpuSeconds();
-    audio.start();
-    stopper.startTimer ((int) (duration * 1000.0));
-    juce::MessageManager::getInstance()->runDispatchLoop();
-    audio.stop();
-    const double cpu = processCpuSeconds() - cpuStart;
-    const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
+    const double cpu = measurement.cpu, wall = juce::jmax (1.0e-9, measurement.wall);
 
     const auto editorSize = editor != nullptr
                                 ? juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight())
