@@ -445,6 +445,8 @@ uint64_t CorvaneGUI::GraphComponent::computeFrameDigest() const
         mix (processor.getOutputSpectrumDb (i));
     }
 
+    const int selected = owner.getSelectedBand();
+
     for (int slot = 0; slot < numBands; ++slot)
     {
         const bool active = processor.isBandActive (slot);
@@ -454,11 +456,14 @@ uint64_t CorvaneGUI::GraphComponent::computeFrameDigest() const
         {
             mix (processor.getRawBandValue (slot, corvane::frequencyField));
             mix (processor.getRawBandValue (slot, corvane::widthField));
-            mix (processor.getGainReductionDb (slot));
+
+            // Only the selected band's read-out shows its gain reduction.
+            if (slot == selected)
+                mix (processor.getGainReductionDb (slot));
         }
     }
 
-    mix ((float) owner.getSelectedBand());
+    mix ((float) selected);
     mix (owner.getPowerFadeLevel());
     mix (owner.getGuiScale());
     return hash;

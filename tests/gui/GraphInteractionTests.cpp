@@ -670,8 +670,9 @@ TEST_F (GraphInteraction, NeedsRepaintOnlyWhenWhatItShowsChanged)
     changes ("a band added", [&] { processor->setBandParameter (5, corvane::activeField, 1.0f); });
     changes ("selection", [&] { gui->selectBand (5); });
 
-    // A threshold is not shown on the graph.
+    // Neither a threshold nor the gain reduction of a band without a read-out is shown.
     processor->setBandParameter (slot, corvane::thresholdField, -40.0f);
+    processor->setBandMeters (slot, -20.0f, 7.5f);
     EXPECT_FALSE (graph->needsRepaint());
 
     changes ("spectra",
