@@ -640,6 +640,16 @@ TEST_F (GraphInteraction, HandlesAreDrawnWhereTheMouseFindsThem)
         EXPECT_EQ (graph->hitTestAt ({ shape.centre, shape.handleY - 0.7f * shape.handleRadius }).slot, slot);
     }
 
+    // On a display of twice the pixel density the handle sits at twice the coordinates.
+    const auto doubled = gui->renderToImage (2.0f);
+    const auto s = processor->readBandSettings (b);
+    const auto shape = bandShape (graph->getPlotArea(), gui->getGuiScale(), s.frequency, s.width, false);
+    const auto inDisc = (graph->getBoundsInParent().getPosition().toFloat()
+                         + juce::Point<float> (shape.centre, shape.handleY - 0.7f * shape.handleRadius))
+                        * 2.0f;
+    EXPECT_EQ (doubled.getPixelAt (juce::roundToInt (inDisc.x), juce::roundToInt (inDisc.y)).getARGB(),
+               BandColours::forSlot (b).getARGB());
+
     // With the power off only the dark panel remains in the plot.
     processor->getParameterTree().getParameter ("power")->setValueNotifyingHost (0.0f);
 
