@@ -109,3 +109,27 @@ static void EditorTimerFrame (benchmark::State& state)
     reportMilliseconds (state);
 }
 BENCHMARK (EditorTimerFrame)->Unit (benchmark::kMillisecond);
+
+/** The graph alone in the timer's frame: ten bands standing still, the spectra and the selected
+    band's gain reduction moving. The audio is not timed.
+*/
+static void GraphFrame (benchmark::State& state)
+{
+    EditorRig rig;
+    auto& gui = rig.editor->getGui();
+    auto& graph = gui.getGraph();
+    const auto graphArea = graph.getBounds() + gui.getPosition();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rig.bench.run (3);
+        state.ResumeTiming();
+
+        rig.paint (graphArea);
+        benchmark::ClobberMemory();
+    }
+
+    reportMilliseconds (state);
+}
+BENCHMARK (GraphFrame)->Unit (benchmark::kMillisecond);
