@@ -179,6 +179,13 @@ CorvaneGUI::~CorvaneGUI()
 {
     stopTimer();
 
+    // A threshold drag cut short by the editor closing still ends its gesture and its step.
+    if (thresholdDragging && thresholdDragBand >= 0)
+    {
+        processor.endBandGesture (thresholdDragBand, corvane::thresholdField);
+        processor.commitTransaction();
+    }
+
     for (auto& knob : knobs)
         knob.setLookAndFeel (nullptr);
 

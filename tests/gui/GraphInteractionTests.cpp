@@ -591,6 +591,24 @@ TEST_F (GraphInteraction, ThresholdDragBelowTheScaleGivesMinus60AndTheKnobFollow
     EXPECT_NEAR (processor->readBandSettings (slot).threshold, -24.0f, 1.0e-3f);
 }
 
+TEST_F (GraphInteraction, EditorClosedDuringAThresholdDragClosesTheStep)
+{
+    const int slot = addBand (1000.0f);
+    const auto l = BandMeterGeometry::layout (gui->getBandMeterArea(), gui->getGuiScale());
+    const juce::Point<float> handle{ l.barArea.getCentreX(), BandMeterGeometry::levelToY (l, -24.0f) };
+    press (handle, gui);
+    moveTo (handle + juce::Point<float> (0.0f, 30.0f), gui);
+    ASSERT_TRUE (processor->isTransactionOpen());
+
+    processor->editorBeingDeleted (editor.get());
+    editor.reset();
+
+    EXPECT_FALSE (processor->isTransactionOpen());
+    EXPECT_LT (processor->readBandSettings (slot).threshold, -24.0f);
+    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_EQ (undoName(), "Adjust Threshold");
+}
+
 TEST_F (GraphInteraction, ThresholdHandleIsNotGrabbedWithoutABandOrWithPowerOff)
 {
     const auto l = BandMeterGeometry::layout (gui->getBandMeterArea(), gui->getGuiScale());
