@@ -1,0 +1,121 @@
+#include "BandMeterGeometry.h"
+
+#include <algorithm>
+
+namespace BandMeterGeometry
+{
+namespace
+{
+/** Splits off n pixels (never more than there is) from the top of r. */
+juce::Rectangle<float> takeTop (juce::Rectangle<float>& r, float n)
+{
+    return r.removeFromTop (std::clamp (n, 0.0f, r.getHeight()));
+}
+
+juce::Rectangle<float> takeBottom (juce::Rectangle<float>& r, float n)
+{
+    return r.removeFromBottom (std::clamp (n, 0.0f, r.getHeight()));
+}
+
+juce::Rectangle<float> inset (juce::Rectangle<float> r, float left, float top, float right, float bottom)
+{
+    return { r.getX() + left, r.getY() + top, std::max (0.0f, r.getWidth() - left - right),
+             std::max (0.0f, r.getHeight() - top - bottom) };
+}
+} // namespace
+
+Layout layout (juce::Rectangle<float> area, float s)
+{
+    Layout l;
+
+    if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        return l;
+
+    l.panel = inset (area, 1.5f * s, 1.5f * s, 1.5f * s, 1.5f * s);
+    l.content = inset (l.panel, 5.0f * s, 5.0f * s, 5.0f * s, 5.0f * s);
+
+    auto rest = l.content;
+    l.titleRow = takeTop (rest, 0.12f * l.content.getHeight());
+    l.body = rest;
+    l.readoutRow = takeBottom (rest, 0.2f * l.body.getHeight());
+    l.ratioRow = takeTop (rest, 0.13f * rest.getHeight());
+
+    l.scale = { l.content.getX() + s, l.ratioRow.getBottom() + 3.0f * s,
+                std::max (0.0f, l.content.getWidth() - 2.0f * s), std::max (0.0f, rest.getHeight() - 6.0f * s) };
+
+    const float u = l.scale.getWidth();
+    l.labelColumnWidth = 0.25f * u;
+    const float gap = 0.025f * (u - l.labelColumnWidth);
+    const float barAreaWidth = u - l.labelColumnWidth - gap;
+    l.barArea = { l.scale.getX() + l.labelColumnWidth + gap, l.scale.getY(), barAreaWidth, l.scale.getHeight() };
+
+    const float x = barAreaWidth;
+    const float barWidth = std::max ((0.78f * x - 0.1f * x) * 0.5f, 4.0f * s);
+    l.inputBar = { l.barArea.getX() + 0.11f * x, l.scale.getY(), barWidth, l.scale.getHeight() };
+    l.compressedBar = l.inputBar.withX (l.inputBar.getRight() + 0.1f * x);
+    return l;
+}
+
+float levelToY (const Layout& l, float db)
+{
+    const float t = std::clamp ((db - bottomLevelDb) / (topLevelDb - bottomLevelDb), 0.0f, 1.0f);
+    return l.scale.getBottom() - l.scale.getHeight() * t;
+}
+
+float thresholdFromY (const Layout& l, float y)
+{
+    const float bottom = l.scale.getBottom();
+    const float d = (bottom - std::clamp (y, l.scale.getY(), bottom)) / std::max (l.scale.getHeight(), 1.0f);
+    return std::clamp (d, 0.0f, 1.0f) * (topLevelDb - bottomLevelDb) + bottomLevelDb;
+}
+
+bool isOverThresholdHandle (const Layout& l, float s, bool bandUsable, float powerFadeLevel, float thresholdDb,
+                            juce::Point<float> p)
+{
+    if (! bandUsable || powerFadeLevel <= 0.02f || l.barArea.isEmpty())
+        return false;
+
+    if (p.x < l.barArea.getX() - 4.0f * s || p.x > l.barArea.getRight() + 4.0f * s)
+        return false;
+
+    return std::abs (p.y - levelToY (l, std::clamp (thresholdDb, bottomLevelDb, topLevelDb))) <= 7.0f * s;
+}
+
+juce::Rectangle<float> levelFill (const Layout& l, juce::Rectangle<float> bar, float s, float db)
+{
+    const float top = levelToY (l, std::clamp (db, bottomLevelDb, topLevelDb));
+    return { bar.getX() + 1.4f * s, top, bar.getWidth() - 2.8f * s, std::max (0.0f, bar.getBottom() - top - 1.4f * s) };
+}
+
+juce::Rectangle<float> thresholdTag (const Layout& l, float s, float thresholdDb)
+{
+    const float y = levelToY (l, std::clamp (thresholdDb, bottomLevelDb, topLevelDb));
+    return { l.barArea.getX(), y - 9.75f * s, l.barArea.getWidth(), 19.5f * s };
+}
+
+juce::Colour mutedColour (juce::Colour c)
+{
+    const auto mix = c.interpolatedWith (juce::Colours::white, 0.38f);
+    return juce::Colour (mix.getHue(), c.getSaturation() * 0.58f, mix.getBrightness(), mix.getFloatAlpha());
+}
+
+juce::String ratioText (float ratio)
+{
+    return juce::String (ratio, 1) + ":1";
+}
+
+juce::String thresholdText (float thresholdDb)
+{
+    return "THR " + juce::String (thresholdDb, 1);
+}
+
+juce::String readoutText (float detectorLevelDb, float gainReductionDb)
+{
+    return "IN " + juce::String (detectorLevelDb, 1) + "   GR " + juce::String (gainReductionDb, 1);
+}
+
+bool isCompressing (float gainReductionDb)
+{
+    return gainReductionDb > 0.05f;
+}
+} // namespace BandMeterGeometry

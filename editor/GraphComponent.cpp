@@ -1,0 +1,701 @@
+#include "GraphComponent.h"
+
+#include "BandColours.h"
+#include "CorvaneGUILookAndFeels.h"
+#include "GuiFonts.h"
+#include "GuiPaint.h"
+
+#include <cstring>
+
+using namespace GraphGeometry;
+using GuiPaint::withAlpha;
+
+namespace
+{
+const juce::String hintText{
+    "Double-click: add band   |   Drag: move/resize   |   Wheel: width   |   Right-click: band menu"
+};
+
+constexpr float powerVisibleLevel = 0.002f;
+
+void fillVerticalLine (juce::Graphics& g, float x, float top, float bottom, float thickness)
+{
+    g.fillRect (juce::Rectangle<float> (x - 0.5f * thickness, top, thickness, bottom - top));
+}
+
+void fillHorizontalLine (juce::Graphics& g, float y, float left, float right, float thickness)
+{
+    g.fillRect (juce::Rectangle<float> (left, y - 0.5f * thickness, right - left, thickness));
+}
+
+const juce::String& bandNumberText (int slot)
+{
+    static const std::array<juce::String, numBands> numbers{ "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" };
+    return numbers[(size_t) juce::jlimit (0, numBands - 1, slot)];
+}
+} // namespace
+
+//==============================================================================
+/** The host change gestures and the undo transaction of one mouse gesture on a band. The gestures
+    end and the transaction is committed when it goes, so no path out of a drag (mouse-up, the
+    editor closing) can leave either open.
+*/
+class CorvaneGUI::GraphComponent::BandGesture
+{
+public:
+    BandGesture (CorvaneAudioProcessor& p, int slot, bool touchesWidth, const juce::String& transactionName)
+        : processor (p)
+        , band (slot)
+        , width (touchesWidth)
+    {
+        processor.beginBandGesture (band, corvane::frequencyField);
+
+        if (width)
+            processor.beginBandGesture (band, corvane::widthField);
+
+        // A transaction someone else opened is theirs to close.
+        ownsTransaction = transactionName.isNotEmpty() && ! processor.isTransactionOpen();
+
+        if (ownsTransaction)
+            processor.beginTransaction (transactionName);
+    }
+
+    ~BandGesture()
+    {
+        processor.endBandGesture (band, corvane::frequencyField);
+
+        if (width)
+            processor.endBandGesture (band, corvane::widthField);
+
+        if (ownsTransaction)
+            processor.commitTransaction();
+    }
+
+private:
+    CorvaneAudioProcessor& processor;
+    int band;
+    bool width;
+    bool ownsTransaction = false;
+
+    JUCE_DECLARE_NON_COPYABLE (BandGesture)
+};
+
+namespace
+{
+/** A change gesture on one band's width alone, for the one-shot edits of the wheel and the menu. */
+struct ScopedWidthGesture
+{
+    ScopedWidthGesture (CorvaneAudioProcessor& p, int slot)
+        : processor (p)
+        , band (slot)
+    {
+        processor.beginBandGesture (band, corvane::widthField);
+    }
+
+    ~ScopedWidthGesture() { processor.endBandGesture (band, corvane::widthField); }
+
+    CorvaneAudioProcessor& processor;
+    int band;
+};
+} // namespace
+
+//==============================================================================
+CorvaneGUI::GraphComponent::GraphComponent (CorvaneGUI& ownerToUse)
+    : owner (ownerToUse)
+{
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+
+    // Three coordinates per point, and the closing of the fill.
+    for (auto* path : { &inputPath, &outputPath, &outputFillPath })
+        path->preallocateSpace (3 * numSpectrumPoints + 16);
+
+    lastMenuItems.reserve (10);
+}
+
+// A band menu still open closes by itself once its target is gone, and its result is dropped.
+CorvaneGUI::GraphComponent::~GraphComponent()
+{
+    gesture.reset();
+}
+
+//==============================================================================
+BandViews CorvaneGUI::GraphComponent::readBandViews() const
+{
+    auto& processor = owner.getProcessor();
+    BandViews views{};
+
+    for (int slot = 0; slot < numBands; ++slot)
+    {
+        auto& v = views[(size_t) slot];
+        v.active = processor.isBandActive (slot);
+
+        if (v.active)
+        {
+            const auto s = processor.readBandSettings (slot);
+            v.frequency = s.frequency;
+            v.width = s.width;
+        }
+    }
+
+    return views;
+}
+
+Hit CorvaneGUI::GraphComponent::hitTestAt (juce::Point<float> position) const
+{
+    return GraphGeometry::hitTest (plot, owner.getGuiScale(), readBandViews(), owner.getSelectedBand(), position);
+}
+
+void CorvaneGUI::GraphComponent::updateCursor (juce::Point<float> position)
+{
+    const auto mode = hitTestAt (position).mode;
+
+    if (mode == lowerEdge || mode == upperEdge)
+        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    else if (mode == move)
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    else
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+//==============================================================================
+void CorvaneGUI::GraphComponent::mouseMove (const juce::MouseEvent& e)
+{
+    updateCursor (e.position);
+}
+
+void CorvaneGUI::GraphComponent::mouseExit (const juce::MouseEvent&)
+{
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void CorvaneGUI::GraphComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (! isInsidePlot (plot, e.position))
+        return;
+
+    owner.grabKeyboardFocus();
+
+    if (e.mods.isPopupMenu())
+    {
+        showBandMenu (e.position);
+        return;
+    }
+
+    // A second button pressed during a drag does not start another gesture.
+    if (gesture != nullptr)
+        return;
+
+    const auto hit = hitTestAt (e.position);
+    drag = {};
+
+    if (hit.slot >= 0)
+    {
+        auto& processor = owner.getProcessor();
+        owner.selectBand (hit.slot);
+
+        const auto atDown = processor.getBandSnapshot (hit.slot).settings;
+        const bool wasFull = corvane::isFullBand (atDown.width);
+        drag.band = hit.slot;
+        drag.mode = hit.mode;
+        drag.lowerEdge = wasFull ? minFrequency : corvane::lowerEdge (atDown.frequency, atDown.width);
+        drag.upperEdge = wasFull ? maxFrequency : corvane::upperEdge (atDown.frequency, atDown.width);
+        drag.grabDistance = hit.mode == move ? frequencyToX (plot, atDown.frequency) - e.position.x : 0.0f;
+
+        const bool resizing = hit.mode != move;
+        gesture = std::make_unique<BandGesture> (processor, hit.slot, resizing,
+                                                 resizing ? "Change Compressor Width" : "Move Compressor Band");
+        repaint();
+    }
+
+    updateCursor (e.position);
+}
+
+void CorvaneGUI::GraphComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    auto& processor = owner.getProcessor();
+
+    if (gesture == nullptr || ! processor.isBandActive (drag.band))
+        return;
+
+    // Only the fields this gesture moves are written; the others keep whatever the host or the
+    // control panel gives them meanwhile.
+    auto settings = processor.readBandSettings (drag.band);
+    settings.active = true;
+
+    if (drag.mode == move)
+    {
+        settings.frequency = movedFrequency (plot, e.position.x, drag.grabDistance);
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    }
+    else
+    {
+        const auto resized = resizedBand (plot, e.position.x, drag.mode, drag.lowerEdge, drag.upperEdge);
+        settings.frequency = resized.frequency;
+        settings.width = resized.width;
+        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    }
+
+    processor.editBand (drag.band, settings);
+    owner.refreshControlPanel();
+    repaint();
+}
+
+void CorvaneGUI::GraphComponent::mouseUp (const juce::MouseEvent& e)
+{
+    endGesture();
+    updateCursor (e.position);
+}
+
+void CorvaneGUI::GraphComponent::endGesture()
+{
+    gesture.reset();
+    drag = {};
+}
+
+void CorvaneGUI::GraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (! isInsidePlot (plot, e.position) || e.mods.isPopupMenu())
+        return;
+
+    if (hitTestAt (e.position).slot >= 0)
+        return;
+
+    owner.addBandAtFrequency (xToFrequency (plot, e.position.x));
+    repaint();
+    updateCursor (e.position);
+}
+
+void CorvaneGUI::GraphComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // A wheel turned during a drag would close the drag's transaction early.
+    if (! isInsidePlot (plot, e.position) || gesture != nullptr)
+        return;
+
+    auto& processor = owner.getProcessor();
+    const auto hit = hitTestAt (e.position);
+
+    if (hit.slot >= 0 && hit.slot != owner.getSelectedBand())
+        owner.selectBand (hit.slot);
+
+    const int band = hit.slot >= 0 ? hit.slot : owner.getSelectedBand();
+
+    if (! processor.isBandActive (band))
+        return;
+
+    auto settings = processor.readBandSettings (band);
+    const auto width = wheeledWidth (settings.width, wheel.deltaY, e.mods.isShiftDown());
+
+    if (! width)
+        return;
+
+    {
+        const ScopedWidthGesture widthGesture (processor, band);
+        const bool ownsTransaction = ! processor.isTransactionOpen();
+
+        if (ownsTransaction)
+            processor.beginTransaction ("Adjust Compressor Width");
+
+        settings.width = *width;
+        settings.active = true;
+        processor.editBand (band, settings);
+
+        if (ownsTransaction)
+            processor.commitTransaction();
+    }
+
+    owner.refreshControlPanel();
+    repaint();
+    updateCursor (e.position);
+}
+
+//==============================================================================
+void CorvaneGUI::GraphComponent::showBandMenu (juce::Point<float> position)
+{
+    auto& processor = owner.getProcessor();
+    const auto hit = hitTestAt (position);
+    const float frequency = xToFrequency (plot, position.x);
+
+    if (hit.slot >= 0)
+        owner.selectBand (hit.slot);
+
+    const float s = juce::jmax (0.1f, owner.getGuiScale());
+    auto& menuLookAndFeel = owner.getPopupMenuLookAndFeel();
+    menuLookAndFeel.setMenuScale (s);
+
+    lastMenuItems = bandMenuItems (hit.slot, owner.isSelectedBandUsable(), processor.getActiveBandCount());
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&menuLookAndFeel);
+
+    for (const auto& item : lastMenuItems)
+    {
+        if (item.code == 0)
+            menu.addSeparator();
+        else
+            menu.addItem (item.code, item.text, item.enabled);
+    }
+
+    const int side = juce::jmax (1, juce::roundToInt (s));
+    const auto screenPoint = localPointToGlobal (position).roundToInt();
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent (this)
+                             .withTargetScreenArea ({ screenPoint.x, screenPoint.y, side, side })
+                             .withStandardItemHeight (juce::jmax (1, juce::roundToInt (28.0f * s)));
+
+    const int slot = hit.slot;
+    menu.showMenuAsync (options,
+                        [safeThis = juce::Component::SafePointer<GraphComponent> (this), slot, frequency] (int code)
+                        {
+                            if (safeThis != nullptr && code != 0)
+                                safeThis->handleMenuResult (code, slot, frequency);
+                        });
+}
+
+void CorvaneGUI::GraphComponent::handleMenuResult (int code, int slot, float frequency)
+{
+    auto& processor = owner.getProcessor();
+
+    switch (code)
+    {
+        case deleteBandItem:
+            if (processor.isBandActive (slot))
+            {
+                owner.selectBand (slot);
+                owner.deleteSelectedBand();
+            }
+            break;
+
+        case deleteSelectedItem:
+            owner.deleteSelectedBand();
+            break;
+
+        case duplicateBandItem:
+            if (processor.isBandActive (slot) && processor.getActiveBandCount() < numBands)
+            {
+                auto copy = processor.getBandSnapshot (slot).settings;
+                copy.active = true;
+                const int added = processor.addBand (copy);
+
+                if (added >= 0)
+                    owner.selectBand (added);
+            }
+            break;
+
+        case fullWidthItem:
+            if (processor.isBandActive (slot))
+            {
+                setBandToFullWidth (slot);
+                owner.selectBand (slot);
+            }
+            break;
+
+        case addBandItem:
+            owner.addBandAtFrequency (frequency);
+            break;
+
+        case addFullBandItem:
+            if (const int before = processor.getActiveBandCount(); before < numBands)
+            {
+                owner.addBandAtFrequency (frequency);
+
+                // Only the band just added becomes full, never the one selected before.
+                if (processor.getActiveBandCount() > before && owner.isSelectedBandUsable())
+                {
+                    setBandToFullWidth (owner.getSelectedBand());
+                    owner.refreshControlPanel();
+                }
+            }
+            break;
+
+        default:
+            break;
+    }
+
+    repaint();
+}
+
+void CorvaneGUI::GraphComponent::setBandToFullWidth (int slot)
+{
+    auto& processor = owner.getProcessor();
+    auto settings = processor.readBandSettings (slot);
+    settings.width = corvane::BandLimits::maxWidth;
+    settings.active = true;
+
+    const ScopedWidthGesture widthGesture (processor, slot);
+    processor.editBand (slot, settings);
+}
+
+//==============================================================================
+uint64_t CorvaneGUI::GraphComponent::computeFrameDigest() const
+{
+    // FNV-1a over the raw bits of every value a frame shows.
+    uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash] (float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        hash = (hash ^ bits) * 1099511628211ull;
+    };
+
+    auto& processor = owner.getProcessor();
+
+    for (int i = 0; i < numSpectrumPoints; ++i)
+    {
+        mix (processor.getInputSpectrumDb (i));
+        mix (processor.getOutputSpectrumDb (i));
+    }
+
+    const int selected = owner.getSelectedBand();
+
+    for (int slot = 0; slot < numBands; ++slot)
+    {
+        const bool active = processor.isBandActive (slot);
+        mix (active ? 1.0f : 0.0f);
+
+        if (active)
+        {
+            mix (processor.getRawBandValue (slot, corvane::frequencyField));
+            mix (processor.getRawBandValue (slot, corvane::widthField));
+
+            // Only the selected band's read-out shows its gain reduction.
+            if (slot == selected)
+                mix (processor.getGainReductionDb (slot));
+        }
+    }
+
+    mix ((float) selected);
+    mix (owner.getPowerFadeLevel());
+    mix (owner.getGuiScale());
+    return hash;
+}
+
+bool CorvaneGUI::GraphComponent::needsRepaint() const
+{
+    return computeFrameDigest() != lastPaintedDigest;
+}
+
+void CorvaneGUI::GraphComponent::repaintIfChanged()
+{
+    if (needsRepaint())
+        repaint();
+}
+
+//==============================================================================
+void CorvaneGUI::GraphComponent::updateCachedResources (float s, float pixelScale)
+{
+    const auto bounds = getLocalBounds();
+
+    if (bounds == gridImageBounds && s == gridImageScale && pixelScale == gridImagePixelScale)
+        return;
+
+    gridImageBounds = bounds;
+    gridImageScale = s;
+    gridImagePixelScale = pixelScale;
+
+    const float h = (float) getHeight();
+    hintFont = GuiFonts::regular (0.0325f * h);
+    readoutFont = GuiFonts::regular (11.0f * s);
+    numberFonts[0] = GuiFonts::bold (1.05f * handleRadius (s, false));
+    numberFonts[1] = GuiFonts::bold (1.05f * handleRadius (s, true));
+    spectrumGradient = juce::ColourGradient (juce::Colour (0x2A3774F5), plot.getX(), plot.getY(),
+                                             juce::Colour (0x03102A68), plot.getX(), plot.getBottom(), false);
+    renderGrid (s, pixelScale);
+}
+
+void CorvaneGUI::GraphComponent::paintPanel (juce::Graphics& g, float s) const
+{
+    const float corner = 7.0f * s;
+    g.setColour (juce::Colour (0xFF030508));
+    g.fillRoundedRectangle (plot, corner);
+    g.setColour (juce::Colour (0x2A8299B0));
+    g.drawRoundedRectangle (plot, corner, s);
+}
+
+void CorvaneGUI::GraphComponent::renderGrid (float s, float pixelScale)
+{
+    // Only the plot with its outline and the labels under it, so the frame blends no more than that.
+    auto area = plot.expanded (s);
+
+    for (const auto hz : gridFrequencies)
+        area = area.getUnion (frequencyLabelBox (plot, s, hz).toFloat());
+
+    gridArea = area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    const int w = juce::roundToInt ((float) gridArea.getWidth() * pixelScale);
+    const int h = juce::roundToInt ((float) gridArea.getHeight() * pixelScale);
+
+    if (w <= 0 || h <= 0)
+    {
+        gridImage = {};
+        return;
+    }
+
+    gridImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    juce::Graphics g (gridImage);
+    g.addTransform (
+        juce::AffineTransform::translation ((float) -gridArea.getX(), (float) -gridArea.getY()).scaled (pixelScale));
+
+    paintPanel (g, s);
+
+    const float corner = 7.0f * s;
+    g.setColour (juce::Colour (0xFF080D14));
+    g.fillRoundedRectangle (plot, corner);
+
+    for (const auto hz : gridFrequencies)
+    {
+        g.setColour (juce::Colour (isMajorFrequencyLine (hz) ? 0x1D96BECFu : 0x1096BECFu));
+        fillVerticalLine (g, frequencyToX (plot, hz), plot.getY(), plot.getBottom(), 0.75f * s);
+    }
+
+    g.setColour (juce::Colour (0x6EB4CFD9));
+    g.setFont (GuiFonts::regular (0.032f * (float) getHeight()));
+
+    for (const auto hz : gridFrequencies)
+        g.drawText (frequencyLabel (hz), frequencyLabelBox (plot, s, hz), juce::Justification::centred, false);
+
+    for (const auto db : gridLevels)
+    {
+        g.setColour (juce::Colour (db == -18.0f ? 0x1C96BECFu : 0x0F96BECFu));
+        fillHorizontalLine (g, levelToY (plot, db), plot.getX(), plot.getRight(), 0.75f * s);
+    }
+
+    g.setColour (juce::Colour (0x18FFFFFF));
+    g.drawRoundedRectangle (plot, corner, s);
+}
+
+//==============================================================================
+void CorvaneGUI::GraphComponent::paint (juce::Graphics& g)
+{
+    lastPaintedDigest = computeFrameDigest();
+
+    plot = plotArea ((float) getWidth(), (float) getHeight());
+    const float s = owner.getGuiScale();
+    const float powerFade = owner.getPowerFadeLevel();
+
+    updateCachedResources (s, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    if (powerFade > powerVisibleLevel && gridImage.isValid())
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+
+        // The cached image holds the dark panel and its outline under the grid, as drawn in turn.
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (gridImage, juce::AffineTransform::scale (1.0f / gridImagePixelScale)
+                                               .translated ((float) gridArea.getX(), (float) gridArea.getY()));
+        paintSpectra (g);
+
+        for (int slot = 0; slot < numBands; ++slot)
+            paintBand (g, slot, s);
+    }
+    else
+    {
+        paintPanel (g, s);
+    }
+
+    g.setColour (withAlpha (0xB7C9DC, 0.15f + 0.55f * powerFade));
+    g.setFont (hintFont);
+    g.drawText (hintText, hintArea (getWidth(), getHeight()), juce::Justification::centredLeft, false);
+}
+
+void CorvaneGUI::GraphComponent::paintSpectra (juce::Graphics& g)
+{
+    auto& processor = owner.getProcessor();
+    processor.copySpectra (inputLevels, outputLevels);
+
+    inputPath.clear();
+    outputPath.clear();
+    outputFillPath.clear();
+
+    for (int i = 0; i < numSpectrumPoints; ++i)
+    {
+        const float x = spectrumPointX (plot, i);
+        const float yIn = levelToY (plot, inputLevels[(size_t) i]);
+        const float yOut = levelToY (plot, outputLevels[(size_t) i]);
+
+        if (i == 0)
+        {
+            inputPath.startNewSubPath (x, yIn);
+            outputPath.startNewSubPath (x, yOut);
+            outputFillPath.startNewSubPath (x, yOut);
+        }
+        else
+        {
+            inputPath.lineTo (x, yIn);
+            outputPath.lineTo (x, yOut);
+            outputFillPath.lineTo (x, yOut);
+        }
+    }
+
+    outputFillPath.lineTo (plot.getRight(), plot.getBottom());
+    outputFillPath.lineTo (plot.getX(), plot.getBottom());
+    outputFillPath.closeSubPath();
+
+    g.setGradientFill (spectrumGradient);
+    g.fillPath (outputFillPath);
+
+    const float s = owner.getGuiScale();
+    g.setColour (juce::Colour (0x529BB1BC));
+    g.strokePath (inputPath, juce::PathStrokeType (s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setColour (juce::Colour (0xD7699EFF));
+    g.strokePath (outputPath,
+                  juce::PathStrokeType (1.55f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void CorvaneGUI::GraphComponent::paintBand (juce::Graphics& g, int slot, float s)
+{
+    auto& processor = owner.getProcessor();
+
+    if (! processor.isBandActive (slot))
+        return;
+
+    const auto settings = processor.readBandSettings (slot);
+    const bool selected = slot == owner.getSelectedBand();
+    const auto shape = bandShape (plot, s, settings.frequency, settings.width, selected);
+    const auto colour = BandColours::forSlot (slot);
+    const float top = plot.getY(), bottom = plot.getBottom();
+
+    g.setColour (colour.withAlpha (selected ? 0.115f : 0.038f));
+    g.fillRect (shape.region);
+
+    g.setColour (colour.withAlpha (selected ? 0.82f : 0.34f));
+    const float edgeThickness = (selected ? 1.15f : 0.85f) * s;
+    fillVerticalLine (g, shape.left, top, bottom, edgeThickness);
+    fillVerticalLine (g, shape.right, top, bottom, edgeThickness);
+
+    g.setColour (colour.withAlpha (selected ? 0.72f : 0.28f));
+    fillVerticalLine (g, shape.centre, top, bottom, (selected ? 1.0f : 0.7f) * s);
+
+    const float r = shape.handleRadius;
+    const juce::Point<float> centre{ shape.centre, shape.handleY };
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xA6));
+    g.fillEllipse (juce::Rectangle<float> (2.0f * (r + 2.0f * s), 2.0f * (r + 2.0f * s)).withCentre (centre));
+    const auto disc = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre);
+    g.setColour (colour);
+    g.fillEllipse (disc);
+    g.setColour (juce::Colours::white.withAlpha (selected ? 0.9f : 0.55f));
+    g.drawEllipse (disc, (selected ? 1.7f : 1.0f) * s);
+
+    g.setColour (juce::Colour (0xFF040B0F));
+    g.setFont (numberFonts[selected ? 1 : 0]);
+    g.drawText (bandNumberText (slot), shape.numberBox, juce::Justification::centred, false);
+
+    g.setColour (colour.withAlpha (selected ? 0.92f : 0.38f));
+    g.fillRoundedRectangle (shape.lowerGrip, 2.5f * s);
+    g.fillRoundedRectangle (shape.upperGrip, 2.5f * s);
+
+    if (! selected)
+        return;
+
+    const auto box = readoutBox (plot, s, shape.centre, shape.handleY);
+    g.setColour (juce::Colour (0xE1040A0E));
+    g.fillRoundedRectangle (box, 5.0f * s);
+    g.setColour (colour.withAlpha ((juce::uint8) 0xE0));
+    g.drawRoundedRectangle (box, 5.0f * s, s);
+
+    const juce::Rectangle<int> textBox{ juce::roundToInt (box.getX() + 4.0f * s), juce::roundToInt (box.getY()),
+                                        juce::roundToInt (juce::jmax (124.0f * s - 8.0f * s, 0.0f)),
+                                        juce::roundToInt (21.0f * s) };
+    g.setColour (juce::Colour (0xFFDDEFF6));
+    g.setFont (readoutFont);
+    g.drawText (readoutText (settings.width, processor.getGainReductionDb (slot)), textBox,
+                juce::Justification::centred, false);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "CorvaneGUI.h"
+#include "GraphGeometry.h"
+
+#include <array>
+#include <memory>
+
+/** The frequency graph: the live input and output spectra, every active band as a coloured region
+    with a handle, and the selected band's read-out. Bands are moved by their handle or body,
+    resized by their edges or the wheel, added by a double-click and edited from a right-click menu.
+*/
+class CorvaneGUI::GraphComponent : public juce::Component
+{
+public:
+    explicit GraphComponent (CorvaneGUI& ownerToUse);
+    ~GraphComponent() override;
+
+    void paint (juce::Graphics&) override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+    /** Whether anything the graph shows (spectra, bands, gain reductions, selection, power fade,
+        scale) has changed since the last paint. The 33 ms refresh repaints only then, which spares
+        the frames in which the host is stopped or the analyser has not published yet.
+    */
+    bool needsRepaint() const;
+    void repaintIfChanged();
+
+    /** The plot area of the last paint; empty before the first one. */
+    juce::Rectangle<float> getPlotArea() const noexcept { return plot; }
+
+    /** The band and the part of it under a point of this component. */
+    GraphGeometry::Hit hitTestAt (juce::Point<float> position) const;
+
+    bool isGestureInProgress() const noexcept { return gesture != nullptr; }
+
+    /** The band menu most recently opened, as it was shown. */
+    const std::vector<GraphGeometry::MenuItem>& getLastMenuItems() const noexcept { return lastMenuItems; }
+
+private:
+    class BandGesture;
+
+    /** The gesture in progress; the edges are those at mouse-down, which a resize keeps fixed. */
+    struct DragState
+    {
+        int band = -1;
+        int mode = GraphGeometry::none;
+        float lowerEdge = GraphGeometry::minFrequency;
+        float upperEdge = GraphGeometry::maxFrequency;
+        float grabDistance = 0.0f;
+    };
+
+    GraphGeometry::BandViews readBandViews() const;
+    void updateCursor (juce::Point<float> position);
+    void endGesture();
+
+    void showBandMenu (juce::Point<float> position);
+    void handleMenuResult (int code, int slot, float frequency);
+    void setBandToFullWidth (int slot);
+
+    void updateCachedResources (float scale, float pixelScale);
+    void renderGrid (float scale, float pixelScale);
+    void paintPanel (juce::Graphics&, float scale) const;
+    void paintSpectra (juce::Graphics&);
+    void paintBand (juce::Graphics&, int slot, float scale);
+
+    /** A cheap digest of everything a frame shows, to skip repaints that would change nothing. */
+    uint64_t computeFrameDigest() const;
+
+    CorvaneGUI& owner;
+    juce::Rectangle<float> plot;
+    DragState drag;
+    std::unique_ptr<BandGesture> gesture;
+    std::vector<GraphGeometry::MenuItem> lastMenuItems;
+
+    // Drawing resources kept between frames: the grid is an image redrawn only when the size or the
+    // scale changes, the paths keep their storage.
+    juce::Image gridImage;
+    juce::Rectangle<int> gridImageBounds, gridArea;
+    float gridImageScale = 0.0f, gridImagePixelScale = 0.0f;
+    juce::ColourGradient spectrumGradient;
+    juce::Font hintFont, readoutFont;
+    std::array<juce::Font, 2> numberFonts; // unselected, selected
+    std::array<float, GraphGeometry::numSpectrumPoints> inputLevels{}, outputLevels{};
+    juce::Path inputPath, outputPath, outputFillPath;
+    uint64_t lastPaintedDigest = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphComponent)
+};

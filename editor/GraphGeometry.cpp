@@ -1,0 +1,276 @@
+#include "GraphGeometry.h"
+
+#include "BandModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace GraphGeometry
+{
+namespace
+{
+const float ln1000 = std::log (1000.0f);
+const float quarterOctave = std::pow (2.0f, 0.25f);
+
+juce::Rectangle<int> roundedBox (float x, float y, float w, float h)
+{
+    return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
+}
+} // namespace
+
+juce::Rectangle<float> plotArea (float width, float height)
+{
+    const float x = 0.035f * width;
+    const float y = 0.11f * height;
+    return { x, y, std::max (0.0f, width - 2.0f * x), std::max (0.0f, height - 2.0f * y) };
+}
+
+float frequencyToX (juce::Rectangle<float> plot, float hz)
+{
+    const float f = std::clamp (hz, minFrequency, maxFrequency);
+    return plot.getX() + plot.getWidth() * std::log (f / minFrequency) / ln1000;
+}
+
+float xToFrequency (juce::Rectangle<float> plot, float x)
+{
+    const float t = std::clamp ((x - plot.getX()) / std::max (plot.getWidth(), 1.0f), 0.0f, 1.0f);
+    return minFrequency * std::pow (1000.0f, t);
+}
+
+float levelToY (juce::Rectangle<float> plot, float db)
+{
+    const float t = std::clamp ((db - bottomLevelDb) / (topLevelDb - bottomLevelDb), 0.0f, 1.0f);
+    return plot.getBottom() - plot.getHeight() * t;
+}
+
+float spectrumPointX (juce::Rectangle<float> plot, int index)
+{
+    return plot.getX() + plot.getWidth() * (float) index / (float) (numSpectrumPoints - 1);
+}
+
+bool isInsidePlot (juce::Rectangle<float> plot, juce::Point<float> p)
+{
+    return p.x >= plot.getX() && p.x < plot.getRight() && p.y >= plot.getY() && p.y < plot.getBottom();
+}
+
+//==============================================================================
+juce::String frequencyLabel (float hz)
+{
+    if (hz < 1000.0f)
+        return juce::String (juce::roundToInt (hz));
+
+    return juce::String (hz / 1000.0f, hz < 10000.0f ? 1 : 0) + "k";
+}
+
+bool isMajorFrequencyLine (float hz)
+{
+    return hz == 100.0f || hz == 1000.0f || hz == 10000.0f;
+}
+
+juce::Rectangle<int> frequencyLabelBox (juce::Rectangle<float> plot, float s, float hz)
+{
+    return roundedBox (frequencyToX (plot, hz) - 24.0f * s, plot.getBottom() + 3.0f * s, 48.0f * s, 18.0f * s);
+}
+
+juce::Rectangle<int> hintArea (int width, int height)
+{
+    const int xi = (int) (0.035f * (float) width);
+    const int hi = std::min ((int) (0.08f * (float) height), height);
+    return { xi, height - hi, std::max (0, width - 2 * xi), hi };
+}
+
+//==============================================================================
+float handleRadius (float s, bool selected)
+{
+    return (selected ? 11.0f : 9.0f) * s;
+}
+
+BandShape bandShape (juce::Rectangle<float> plot, float s, float frequency, float width, bool selected)
+{
+    BandShape b;
+    b.full = corvane::isFullBand (width);
+    b.left = b.full ? plot.getX() : frequencyToX (plot, corvane::lowerEdge (frequency, width));
+    b.right = b.full ? plot.getRight() : frequencyToX (plot, corvane::upperEdge (frequency, width));
+    b.centre = frequencyToX (plot, frequency);
+    b.handleY = plot.getCentreY();
+    b.handleRadius = handleRadius (s, selected);
+    b.region = { b.left, plot.getY(), std::max (b.right - b.left, 2.0f * s), plot.getHeight() };
+
+    const float gripWidth = 9.0f * s;
+    const float gripHeight = (b.full ? 30.0f : 20.0f) * s;
+    const float gripCentreY = b.full ? b.handleY : plot.getBottom() - 16.0f * s;
+    const auto grip = [&] (float x) {
+        return juce::Rectangle<float> (gripWidth, gripHeight).withCentre ({ x, gripCentreY });
+    };
+    b.lowerGrip = grip (b.left);
+    b.upperGrip = grip (b.right);
+
+    const float r = b.handleRadius;
+    b.numberBox = roundedBox (b.centre - r, b.handleY - r, 2.0f * r, 2.0f * r);
+    return b;
+}
+
+juce::Rectangle<float> readoutBox (juce::Rectangle<float> plot, float s, float centreX, float handleY)
+{
+    const float width = 124.0f * s;
+    float left = centreX - 62.0f * s;
+
+    if (left < plot.getX())
+        left = plot.getX();
+    else
+        left = std::min (left, plot.getRight() - width);
+
+    return { left, handleY - 43.5f * s, width, 21.0f * s };
+}
+
+juce::String readoutText (float width, float gainReductionDb)
+{
+    const auto widthText = corvane::isFullBand (width) ? juce::String ("FULL") : juce::String (width, 2) + " oct";
+    return widthText + "   GR " + juce::String (gainReductionDb, 1) + " dB";
+}
+
+//==============================================================================
+Hit hitTest (juce::Rectangle<float> plot, float s, const BandViews& bands, int selectedSlot, juce::Point<float> p)
+{
+    if (! isInsidePlot (plot, p))
+        return {};
+
+    // The selected band first, then the others from the top slot down: the order in which they are
+    // drawn, reversed, so the band on top is found first.
+    std::array<int, numBands> order{};
+    int count = 0;
+    const bool selectedActive =
+        juce::isPositiveAndBelow (selectedSlot, numBands) && bands[(size_t) selectedSlot].active;
+
+    if (selectedActive)
+        order[(size_t) count++] = selectedSlot;
+
+    for (int slot = numBands - 1; slot >= 0; --slot)
+        if (bands[(size_t) slot].active && ! (selectedActive && slot == selectedSlot))
+            order[(size_t) count++] = slot;
+
+    const auto shapeOf = [&] (int slot)
+    {
+        const auto& b = bands[(size_t) slot];
+        return bandShape (plot, s, b.frequency, b.width, slot == selectedSlot);
+    };
+
+    int nearest = -1;
+    float nearestDistance = 0.0f;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto shape = shapeOf (order[(size_t) i]);
+        const float tolerance = 2.5f * s + shape.handleRadius;
+        const float distance = p.getDistanceSquaredFrom ({ shape.centre, shape.handleY });
+
+        if (distance <= tolerance * tolerance && (nearest < 0 || distance < nearestDistance))
+        {
+            nearest = order[(size_t) i];
+            nearestDistance = distance;
+        }
+    }
+
+    if (nearest >= 0)
+        return { nearest, move };
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto shape = shapeOf (order[(size_t) i]);
+        const float tolerance = (shape.full ? 12.0f : 9.0f) * s;
+
+        if (std::abs (p.x - shape.left) <= tolerance)
+            return { order[(size_t) i], lowerEdge };
+
+        if (std::abs (p.x - shape.right) <= tolerance)
+            return { order[(size_t) i], upperEdge };
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto shape = shapeOf (order[(size_t) i]);
+
+        if (! shape.full && p.x >= shape.left && p.x <= shape.right && p.y >= plot.getY() && p.y <= plot.getBottom())
+            return { order[(size_t) i], move };
+    }
+
+    return {};
+}
+
+//==============================================================================
+float movedFrequency (juce::Rectangle<float> plot, float mouseX, float grabDistance)
+{
+    const float x = std::clamp (mouseX + grabDistance, plot.getX(), plot.getRight());
+    return xToFrequency (plot, x);
+}
+
+FrequencyAndWidth resizedBand (juce::Rectangle<float> plot, float mouseX, int mode, float lowerEdgeHz,
+                               float upperEdgeHz)
+{
+    const float g = xToFrequency (plot, std::clamp (mouseX, plot.getX(), plot.getRight()));
+    float lower = lowerEdgeHz;
+    float upper = upperEdgeHz;
+
+    if (mode == lowerEdge)
+        lower = std::min (upper / quarterOctave, g);
+    else
+        upper = g < lower * quarterOctave ? lower * quarterOctave : std::min (g, maxFrequency);
+
+    FrequencyAndWidth result;
+    result.frequency = std::clamp (std::sqrt (upper * lower), minFrequency, maxFrequency);
+
+    if (lower <= 20.02f && upper >= 19980.0f)
+        result.width = corvane::BandLimits::maxWidth;
+    else
+        result.width = std::clamp (std::log2 (std::max (1.0001f, upper / std::max (lower, 1.0f))), 0.25f, 9.94f);
+
+    return result;
+}
+
+std::optional<float> wheeledWidth (float width, float deltaY, bool fineSteps)
+{
+    if (std::abs (deltaY) < 0.0001f)
+        return std::nullopt;
+
+    float w = width;
+
+    // A full band shrinks from just below full, so one notch makes it an ordinary band again.
+    if (corvane::isFullBand (w) && deltaY < 0.0f)
+        w = 9.9f;
+
+    w += std::clamp (deltaY * 2.0f * (fineSteps ? 0.35f : 1.0f), -0.65f, 0.65f);
+
+    if (w < corvane::BandLimits::minWidth)
+        return corvane::BandLimits::minWidth;
+
+    w = std::min (w, corvane::BandLimits::maxWidth);
+    return corvane::isFullBand (w) ? corvane::BandLimits::maxWidth : w;
+}
+
+//==============================================================================
+std::vector<MenuItem> bandMenuItems (int hitSlot, bool selectedBandUsable, int activeBandCount)
+{
+    const bool roomForBand = activeBandCount < numBands;
+    std::vector<MenuItem> items;
+
+    if (hitSlot >= 0)
+    {
+        const auto number = juce::String (hitSlot + 1);
+        items.push_back ({ deleteBandItem, "Delete Band " + number, true });
+        items.push_back ({ duplicateBandItem, "Duplicate Band " + number, roomForBand });
+        items.push_back ({ fullWidthItem, "Set Band to Full Width", true });
+        items.push_back ({});
+    }
+
+    items.push_back ({ addBandItem, "Add Band Here", roomForBand });
+    items.push_back ({ addFullBandItem, "Add Full-Width Band Here", roomForBand });
+
+    if (hitSlot < 0 && selectedBandUsable)
+    {
+        items.push_back ({});
+        items.push_back ({ deleteSelectedItem, "Delete Selected Band", true });
+    }
+
+    return items;
+}
+} // namespace GraphGeometry

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <optional>
+
+/** Geometry of the frequency graph, free of components: the plot mappings, where each band is drawn
+    and grabbed, and the maths of moving, resizing and wheeling a band. Painting and mouse handling
+    both use these, so what is drawn is exactly what the mouse finds.
+*/
+namespace GraphGeometry
+{
+constexpr float minFrequency = 20.0f;
+constexpr float maxFrequency = 20000.0f;
+constexpr float bottomLevelDb = -84.0f;
+constexpr float topLevelDb = 6.0f;
+constexpr int numSpectrumPoints = 320;
+constexpr int numBands = 10;
+
+/** The inner drawing area of a graph of width x height pixels. */
+juce::Rectangle<float> plotArea (float width, float height);
+
+float frequencyToX (juce::Rectangle<float> plot, float hz);
+float xToFrequency (juce::Rectangle<float> plot, float x);
+float levelToY (juce::Rectangle<float> plot, float db);
+
+/** x of spectrum point i, which shows 20 * 1000^(i / 319) Hz. */
+float spectrumPointX (juce::Rectangle<float> plot, int index);
+
+/** Half-open in both directions: the plot's right and bottom edges are outside. */
+bool isInsidePlot (juce::Rectangle<float> plot, juce::Point<float> point);
+
+//==============================================================================
+// Grid
+constexpr std::array<float, 10> gridFrequencies{ 20.0f,   50.0f,   100.0f,  200.0f,   500.0f,
+                                                 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f };
+constexpr std::array<float, 5> gridLevels{ -72.0f, -54.0f, -36.0f, -18.0f, 0.0f };
+
+/** "20" .. "500" below 1 kHz, "1.0k" .. "5.0k" below 10 kHz, then "10k", "20k". */
+juce::String frequencyLabel (float hz);
+
+/** The decades 100 Hz, 1 kHz and 10 kHz are drawn a little stronger. */
+bool isMajorFrequencyLine (float hz);
+
+juce::Rectangle<int> frequencyLabelBox (juce::Rectangle<float> plot, float scale, float hz);
+
+/** The strip under the plot that holds the hint line. */
+juce::Rectangle<int> hintArea (int width, int height);
+
+//==============================================================================
+// Bands
+/** What the graph needs to know of one slot. */
+struct BandView
+{
+    bool active = false;
+    float frequency = 1000.0f;
+    float width = 2.0f;
+};
+
+using BandViews = std::array<BandView, numBands>;
+
+/** Where one band is drawn. */
+struct BandShape
+{
+    bool full = false;
+    float left = 0.0f, right = 0.0f, centre = 0.0f; // x of the edges and the centre line
+    float handleY = 0.0f;
+    float handleRadius = 0.0f;
+    juce::Rectangle<float> region;
+    juce::Rectangle<float> lowerGrip, upperGrip;
+    juce::Rectangle<int> numberBox;
+};
+
+float handleRadius (float scale, bool selected);
+BandShape bandShape (juce::Rectangle<float> plot, float scale, float frequency, float width, bool selected);
+
+/** The selected band's read-out box, kept inside the plot horizontally. */
+juce::Rectangle<float> readoutBox (juce::Rectangle<float> plot, float scale, float centreX, float handleY);
+juce::String readoutText (float width, float gainReductionDb);
+
+//==============================================================================
+// Hit test
+enum DragMode : int
+{
+    none = 0,
+    move = 1,
+    lowerEdge = 2,
+    upperEdge = 3
+};
+
+struct Hit
+{
+    int slot = -1;
+    int mode = none;
+
+    bool operator== (const Hit& other) const { return slot == other.slot && mode == other.mode; }
+};
+
+/** Which band and which part of it lies under a point. Handles beat edges and edges beat bodies;
+    the nearest handle wins; among edges and bodies the selected band, then the higher slot wins.
+*/
+Hit hitTest (juce::Rectangle<float> plot, float scale, const BandViews& bands, int selectedSlot,
+             juce::Point<float> point);
+
+//==============================================================================
+// Gestures
+struct FrequencyAndWidth
+{
+    float frequency = 1000.0f;
+    float width = 2.0f;
+};
+
+/** The frequency of a band whose handle was grabbed grabDistance pixels right of the mouse. */
+float movedFrequency (juce::Rectangle<float> plot, float mouseX, float grabDistance);
+
+/** A band resized by dragging one edge to mouseX while the other stays where it was at mouse-down.
+    The edges never come closer than a quarter octave, and the band only becomes full when both
+    edges reach the ends of the range.
+*/
+FrequencyAndWidth resizedBand (juce::Rectangle<float> plot, float mouseX, int mode, float lowerEdgeHz,
+                               float upperEdgeHz);
+
+/** The width after one wheel event, or nothing when the event is too small to count. */
+std::optional<float> wheeledWidth (float width, float deltaY, bool fineSteps);
+
+//==============================================================================
+// Band menu
+enum MenuCode : int
+{
+    deleteBandItem = 1,
+    duplicateBandItem = 2,
+    fullWidthItem = 3,
+    addBandItem = 10,
+    addFullBandItem = 11,
+    deleteSelectedItem = 12
+};
+
+struct MenuItem
+{
+    int code = 0; // 0 = separator
+    juce::String text;
+    bool enabled = true;
+
+    bool operator== (const MenuItem& other) const
+    {
+        return code == other.code && text == other.text && enabled == other.enabled;
+    }
+};
+
+/** The band menu's items for a right-click on hitSlot (-1 = empty plot). */
+std::vector<MenuItem> bandMenuItems (int hitSlot, bool selectedBandUsable, int activeBandCount);
+} // namespace GraphGeometry

@@ -1,0 +1,423 @@
+#include "BandColours.h"
+#include "GraphGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+
+using namespace GraphGeometry;
+
+namespace
+{
+// A graph of 1000 x 500 pixels: plot (35, 55, 930, 390).
+const auto plot = plotArea (1000.0f, 500.0f);
+const float q = std::pow (2.0f, 0.25f);
+
+testing::AssertionResult isCloseRelative (float actual, float expected, float tolerance = 1.0e-4f)
+{
+    if (std::abs (actual - expected) <= tolerance * std::max (1.0f, std::abs (expected)))
+        return testing::AssertionSuccess();
+
+    return testing::AssertionFailure() << actual << " is not " << expected;
+}
+} // namespace
+
+TEST (GraphMapping, PlotAreaIsTheGraphLessItsMargins)
+{
+    EXPECT_EQ (plot, juce::Rectangle<float> (35.0f, 55.0f, 930.0f, 390.0f));
+    EXPECT_TRUE (plotArea (0.0f, 0.0f).isEmpty());
+}
+
+TEST (GraphMapping, FrequencyAndLevelAxes)
+{
+    struct Case
+    {
+        float hz, x;
+    };
+
+    // 632 Hz is the geometric middle of 20 Hz .. 20 kHz.
+    for (const auto c : { Case{ 20.0f, 35.0f }, Case{ 20000.0f, 965.0f }, Case{ std::sqrt (20.0f * 20000.0f), 500.0f },
+                          Case{ 5.0f, 35.0f }, Case{ 96000.0f, 965.0f } })
+        EXPECT_TRUE (isCloseRelative (frequencyToX (plot, c.hz), c.x)) << c.hz << " Hz";
+
+    struct InverseCase
+    {
+        float x, hz;
+    };
+
+    for (const auto c : { InverseCase{ 35.0f, 20.0f }, InverseCase{ 500.0f, 632.456f }, InverseCase{ 965.0f, 20000.0f },
+                          InverseCase{ -100.0f, 20.0f }, InverseCase{ 2000.0f, 20000.0f } })
+        EXPECT_TRUE (isCloseRelative (xToFrequency (plot, c.x), c.hz)) << "x " << c.x;
+
+    struct LevelCase
+    {
+        float db, y;
+    };
+
+    for (const auto c : { LevelCase{ -84.0f, 445.0f }, LevelCase{ 6.0f, 55.0f }, LevelCase{ -39.0f, 250.0f },
+                          LevelCase{ -90.0f, 445.0f }, LevelCase{ 20.0f, 55.0f } })
+        EXPECT_TRUE (isCloseRelative (levelToY (plot, c.db), c.y)) << c.db << " dB";
+
+    EXPECT_FLOAT_EQ (spectrumPointX (plot, 0), 35.0f);
+    EXPECT_FLOAT_EQ (spectrumPointX (plot, 319), 965.0f);
+    EXPECT_TRUE (
+        isCloseRelative (spectrumPointX (plot, 100), frequencyToX (plot, 20.0f * std::pow (1000.0f, 100.0f / 319.0f))));
+}
+
+TEST (GraphMapping, PlotInsideTestIsHalfOpen)
+{
+    EXPECT_TRUE (isInsidePlot (plot, { 35.0f, 55.0f }));
+    EXPECT_TRUE (isInsidePlot (plot, { 964.9f, 444.9f }));
+    EXPECT_FALSE (isInsidePlot (plot, { 965.0f, 200.0f }));
+    EXPECT_FALSE (isInsidePlot (plot, { 500.0f, 445.0f }));
+    EXPECT_FALSE (isInsidePlot (plot, { 34.9f, 200.0f }));
+    EXPECT_FALSE (isInsidePlot ({}, { 0.0f, 0.0f }));
+}
+
+TEST (GraphGrid, LabelsAndStrongDecades)
+{
+    juce::StringArray labels;
+    juce::StringArray major;
+
+    for (const auto hz : gridFrequencies)
+    {
+        labels.add (frequencyLabel (hz));
+
+        if (isMajorFrequencyLine (hz))
+            major.add (frequencyLabel (hz));
+    }
+
+    EXPECT_EQ (labels.joinIntoString (" "), "20 50 100 200 500 1.0k 2.0k 5.0k 10k 20k");
+    EXPECT_EQ (major.joinIntoString (" "), "100 1.0k 10k");
+
+    // A label box is 48 x 18 at scale 1, centred on its line, just under the plot.
+    EXPECT_EQ (frequencyLabelBox (plot, 1.0f, 20.0f), juce::Rectangle<int> (11, 448, 48, 18));
+    EXPECT_EQ (frequencyLabelBox (plot, 2.0f, 20000.0f), juce::Rectangle<int> (917, 451, 96, 36));
+}
+
+TEST (GraphGrid, HintStripSitsUnderThePlot)
+{
+    EXPECT_EQ (hintArea (1000, 500), juce::Rectangle<int> (35, 460, 930, 40));
+    EXPECT_EQ (hintArea (10, 5), juce::Rectangle<int> (0, 5, 10, 0));
+}
+
+//==============================================================================
+TEST (GraphBands, OrdinaryAndFullBandShapes)
+{
+    const auto ordinary = bandShape (plot, 1.0f, 1000.0f, 2.0f, false);
+    EXPECT_FALSE (ordinary.full);
+    EXPECT_TRUE (isCloseRelative (ordinary.left, frequencyToX (plot, 500.0f)));
+    EXPECT_TRUE (isCloseRelative (ordinary.right, frequencyToX (plot, 2000.0f)));
+    EXPECT_TRUE (isCloseRelative (ordinary.centre, frequencyToX (plot, 1000.0f)));
+    EXPECT_FLOAT_EQ (ordinary.handleY, 250.0f);
+    EXPECT_FLOAT_EQ (ordinary.handleRadius, 9.0f);
+    EXPECT_FLOAT_EQ (ordinary.region.getY(), 55.0f);
+    EXPECT_FLOAT_EQ (ordinary.region.getHeight(), 390.0f);
+    // Grips: 9 x 20 centred 16 px above the bottom.
+    EXPECT_FLOAT_EQ (ordinary.lowerGrip.getCentreY(), 429.0f);
+    EXPECT_FLOAT_EQ (ordinary.lowerGrip.getHeight(), 20.0f);
+    EXPECT_FLOAT_EQ (ordinary.upperGrip.getWidth(), 9.0f);
+    EXPECT_TRUE (isCloseRelative (ordinary.upperGrip.getCentreX(), ordinary.right));
+
+    // A full band spans the plot; its grips are taller and sit on the handle's height; the handle
+    // still shows its centre frequency.
+    const auto full = bandShape (plot, 2.0f, 200.0f, 9.95f, true);
+    EXPECT_TRUE (full.full);
+    EXPECT_FLOAT_EQ (full.left, 35.0f);
+    EXPECT_FLOAT_EQ (full.right, 965.0f);
+    EXPECT_TRUE (isCloseRelative (full.centre, frequencyToX (plot, 200.0f)));
+    EXPECT_FLOAT_EQ (full.handleRadius, 22.0f);
+    EXPECT_FLOAT_EQ (full.lowerGrip.getHeight(), 60.0f);
+    EXPECT_FLOAT_EQ (full.lowerGrip.getCentreY(), 250.0f);
+    EXPECT_FLOAT_EQ (full.lowerGrip.getCentreX(), 35.0f);
+
+    // Narrower than 2 s pixels: the region still shows 2 s wide.
+    const auto narrow = bandShape (plotArea (100.0f, 50.0f), 3.0f, 1000.0f, 0.25f, false);
+    EXPECT_LT (narrow.right - narrow.left, 3.0f);
+    EXPECT_FLOAT_EQ (narrow.region.getWidth(), 6.0f);
+}
+
+TEST (GraphBands, NumberBoxIsTheHandleRoundedToPixels)
+{
+    const auto shape = bandShape (plot, 1.0f, std::sqrt (20.0f * 20000.0f), 2.0f, true);
+    EXPECT_EQ (shape.numberBox, juce::Rectangle<int> (489, 239, 22, 22));
+}
+
+TEST (GraphBands, ReadoutBoxStaysInsideThePlot)
+{
+    struct Case
+    {
+        float centreX, scale, expectedLeft;
+    };
+
+    for (const auto c : { Case{ 500.0f, 1.0f, 438.0f }, Case{ 40.0f, 1.0f, 35.0f }, Case{ 96.0f, 1.0f, 35.0f },
+                          Case{ 97.0f, 1.0f, 35.0f }, Case{ 98.0f, 1.0f, 36.0f }, Case{ 960.0f, 1.0f, 841.0f },
+                          Case{ 960.0f, 1.5f, 779.0f }, Case{ 100.0f, 1.5f, 35.0f } })
+    {
+        const auto box = readoutBox (plot, c.scale, c.centreX, 250.0f);
+        EXPECT_FLOAT_EQ (box.getX(), c.expectedLeft) << "centre " << c.centreX << " scale " << c.scale;
+        EXPECT_FLOAT_EQ (box.getWidth(), 124.0f * c.scale);
+        EXPECT_FLOAT_EQ (box.getHeight(), 21.0f * c.scale);
+        EXPECT_FLOAT_EQ (box.getY(), 250.0f - 43.5f * c.scale);
+        EXPECT_GE (box.getX(), plot.getX());
+        EXPECT_LE (box.getRight(), plot.getRight() + 1.0e-3f);
+    }
+}
+
+TEST (GraphBands, ReadoutText)
+{
+    EXPECT_EQ (readoutText (2.0f, 0.0f), "2.00 oct   GR 0.0 dB");
+    EXPECT_EQ (readoutText (0.256f, 3.46f), "0.26 oct   GR 3.5 dB");
+    EXPECT_EQ (readoutText (9.94f, 12.0f), "9.94 oct   GR 12.0 dB");
+    EXPECT_EQ (readoutText (9.95f, 1.26f), "FULL   GR 1.3 dB");
+}
+
+TEST (GraphBands, ColoursFollowTheSlotAndClampOutsideTheRange)
+{
+    EXPECT_EQ (BandColours::forSlot (0).getARGB(), 0xFF60BAFFu);
+    EXPECT_EQ (BandColours::forSlot (4).getARGB(), 0xFFFF7EA0u);
+    EXPECT_EQ (BandColours::forSlot (9).getARGB(), 0xFF62C4EBu);
+    EXPECT_EQ (BandColours::forSlot (-3), BandColours::forSlot (0));
+    EXPECT_EQ (BandColours::forSlot (42), BandColours::forSlot (9));
+}
+
+//==============================================================================
+namespace
+{
+struct PlacedBand
+{
+    int slot;
+    float frequency, width;
+};
+
+struct HitCase
+{
+    const char* name;
+    std::vector<PlacedBand> bands;
+    int selected;
+    float scale;
+    float atHz, dx, dy; // point = (x(atHz) + dx, plot middle + dy)
+    Hit expected;
+};
+
+void PrintTo (const HitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HitTestTest : public ::testing::TestWithParam<HitCase>
+{
+};
+} // namespace
+
+TEST_P (HitTestTest, FindsTheBandAndPartUnderThePoint)
+{
+    const auto& c = GetParam();
+    BandViews views{};
+
+    for (const auto& b : c.bands)
+        views[(size_t) b.slot] = { true, b.frequency, b.width };
+
+    const juce::Point<float> point{ frequencyToX (plot, c.atHz) + c.dx, plot.getCentreY() + c.dy };
+    const auto hit = hitTest (plot, c.scale, views, c.selected, point);
+    EXPECT_EQ (hit.slot, c.expected.slot);
+    EXPECT_EQ (hit.mode, c.expected.mode);
+}
+
+// Handles at 1000 and 1100 Hz lie 12.83 px apart at this plot width; a band at 2000 Hz, 2 octaves,
+// has its lower edge on 1000 Hz.
+INSTANTIATE_TEST_SUITE_P (
+    Cases, HitTestTest,
+    ::testing::Values (
+        HitCase{ "handle centre", { { 2, 1000, 2 } }, -1, 1, 1000, 0, 0, { 2, move } },
+        // A full band has no body, so these see the handle's reach alone.
+        HitCase{ "handle reach 11.5 px unselected", { { 2, 1000, 10 } }, -1, 1, 1000, 0, 11.4f, { 2, move } },
+        HitCase{ "beyond the handle reach", { { 2, 1000, 10 } }, -1, 1, 1000, 0, 11.6f, { -1, none } },
+        HitCase{ "handle reach 13.5 px selected, diagonal", { { 2, 1000, 10 } }, 2, 1, 1000, 9.5f, 9.5f, { 2, move } },
+        HitCase{ "beyond the selected handle reach", { { 2, 1000, 10 } }, 2, 1, 1000, 9.6f, 9.6f, { -1, none } },
+        HitCase{ "handle reach scales", { { 2, 1000, 10 } }, -1, 2, 1000, 0, -22.9f, { 2, move } },
+        HitCase{ "nearest handle wins over the selected one",
+                 { { 2, 1000, 2 }, { 5, 1100, 2 } },
+                 2,
+                 1,
+                 1000,
+                 8,
+                 0,
+                 { 5, move } },
+        HitCase{ "nearest handle wins over the higher slot",
+                 { { 2, 1000, 2 }, { 5, 1100, 2 } },
+                 -1,
+                 1,
+                 1000,
+                 5,
+                 0,
+                 { 2, move } },
+        HitCase{ "handle beats an edge", { { 2, 1000, 2 }, { 7, 2000, 2 } }, 7, 1, 1000, 0, 0, { 2, move } },
+        HitCase{ "edge beats a body", { { 2, 1000, 2 }, { 7, 2000, 2 } }, 2, 1, 1000, 0, -150, { 7, lowerEdge } },
+        HitCase{ "edge tolerance 9 px", { { 2, 1000, 2 } }, -1, 1, 2000, 8.9f, -150, { 2, upperEdge } },
+        HitCase{ "beyond the edge tolerance", { { 2, 1000, 2 } }, -1, 1, 2000, 9.1f, -150, { -1, none } },
+        HitCase{ "lower edge from inside", { { 2, 1000, 2 } }, -1, 1, 500, 8, 150, { 2, lowerEdge } },
+        HitCase{
+            "edges: the selected band wins", { { 2, 1000, 2 }, { 6, 2000, 2 } }, 2, 1, 2000, 0, 120, { 2, upperEdge } },
+        HitCase{ "an edge of a lower slot beats the body of a higher one",
+                 { { 2, 1000, 2 }, { 6, 2000, 2 } },
+                 -1,
+                 1,
+                 2000,
+                 0,
+                 120,
+                 { 2, upperEdge } },
+        HitCase{ "edges: then the higher slot wins",
+                 { { 2, 1000, 2 }, { 6, 1414.2136f, 1 } },
+                 -1,
+                 1,
+                 2000,
+                 0,
+                 120,
+                 { 6, upperEdge } },
+        HitCase{ "edges: the selected band before the higher slot",
+                 { { 2, 1000, 2 }, { 6, 1414.2136f, 1 } },
+                 2,
+                 1,
+                 2000,
+                 0,
+                 120,
+                 { 2, upperEdge } },
+        HitCase{ "bodies: the selected band wins", { { 1, 1000, 4 }, { 8, 1200, 4 } }, 1, 1, 900, 0, 100, { 1, move } },
+        HitCase{
+            "bodies: then the higher slot wins", { { 1, 1000, 4 }, { 8, 1200, 4 } }, -1, 1, 900, 0, 100, { 8, move } },
+        HitCase{ "full band lower edge within 12 px", { { 4, 1000, 10 } }, -1, 1, 20, 11.9f, 100, { 4, lowerEdge } },
+        HitCase{
+            "full band upper edge within 12 px", { { 4, 1000, 10 } }, -1, 1, 20000, -11.9f, 100, { 4, upperEdge } },
+        HitCase{ "full band edge tolerance scales", { { 4, 1000, 10 } }, -1, 2, 20, 23.5f, 100, { 4, lowerEdge } },
+        HitCase{ "full band has no body", { { 4, 1000, 10 } }, -1, 1, 20, 12.5f, 100, { -1, none } },
+        HitCase{ "full band handle moves it", { { 4, 1000, 9.95f } }, -1, 1, 1000, 3, 3, { 4, move } },
+        HitCase{ "a body under a full band", { { 4, 1000, 10 }, { 3, 100, 1 } }, 4, 1, 100, 0, 100, { 3, move } },
+        HitCase{ "outside the plot", { { 4, 1000, 10 } }, -1, 1, 20, -1, 0, { -1, none } },
+        HitCase{ "under the plot", { { 2, 1000, 2 } }, -1, 1, 1000, 0, 195, { -1, none } },
+        HitCase{ "inactive selection is ignored", { { 2, 1000, 2 } }, 5, 1, 1000, 0, 0, { 2, move } },
+        HitCase{ "empty plot", {}, -1, 1, 1000, 0, 0, { -1, none } }));
+
+//==============================================================================
+TEST (GraphGestures, MovingClampsToTheRangeAndKeepsTheGrabDistance)
+{
+    const float x1k = frequencyToX (plot, 1000.0f);
+    EXPECT_TRUE (isCloseRelative (movedFrequency (plot, x1k - 10.0f, 10.0f), 1000.0f));
+    EXPECT_TRUE (isCloseRelative (movedFrequency (plot, 500.0f, 0.0f), 632.456f));
+    EXPECT_FLOAT_EQ (movedFrequency (plot, -300.0f, 12.0f), 20.0f);
+    EXPECT_FLOAT_EQ (movedFrequency (plot, 5000.0f, -12.0f), 20000.0f);
+}
+
+namespace
+{
+struct ResizeCase
+{
+    const char* name;
+    int mode;
+    float lower, upper;
+    float mouseHz; // 0 = far left of the plot, 1e9 = far right
+    float expectedFrequency, expectedWidth;
+};
+
+void PrintTo (const ResizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ResizeTest : public ::testing::TestWithParam<ResizeCase>
+{
+};
+} // namespace
+
+TEST_P (ResizeTest, KeepsTheOtherEdgeAndAQuarterOctave)
+{
+    const auto& c = GetParam();
+    const float mouseX = c.mouseHz <= 0.0f    ? plot.getX() - 200.0f
+                         : c.mouseHz > 1.0e8f ? plot.getRight() + 200.0f
+                                              : frequencyToX (plot, c.mouseHz);
+    const auto r = resizedBand (plot, mouseX, c.mode, c.lower, c.upper);
+    EXPECT_TRUE (isCloseRelative (r.width, c.expectedWidth));
+    EXPECT_TRUE (isCloseRelative (r.frequency, c.expectedFrequency));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, ResizeTest,
+    ::testing::Values (ResizeCase{ "lower edge down", lowerEdge, 500, 2000, 250, std::sqrt (250.0f * 2000.0f), 3.0f },
+                       ResizeCase{ "lower edge stops a quarter octave below", lowerEdge, 500, 2000, 3000,
+                                   2000 / std::sqrt (q), 0.25f },
+                       ResizeCase{ "upper edge up", upperEdge, 500, 2000, 8000, 2000, 4.0f },
+                       ResizeCase{ "upper edge stops a quarter octave above", upperEdge, 500, 2000, 300,
+                                   500 * std::sqrt (q), 0.25f },
+                       ResizeCase{ "upper edge past the plot stops at 20 kHz", upperEdge, 500, 2000, 1e9f,
+                                   std::sqrt (500.0f * 20000.0f), std::log2 (40.0f) },
+                       ResizeCase{ "lower edge to 20 Hz with upper at 19980 Hz makes it full", lowerEdge, 400, 19980, 0,
+                                   std::sqrt (20.0f * 19980.0f), 10.0f },
+                       ResizeCase{ "lower edge to 20 Hz with upper at 20 kHz makes it full", lowerEdge, 400, 20000, 0,
+                                   std::sqrt (20.0f * 20000.0f), 10.0f },
+                       ResizeCase{ "lower edge to 20 Hz with upper below 19980 Hz stays ordinary", lowerEdge, 400,
+                                   19900, 0, std::sqrt (20.0f * 19900.0f), 9.94f },
+                       ResizeCase{ "lower edge just above 20.02 Hz stays ordinary", lowerEdge, 400, 19980, 20.5f,
+                                   std::sqrt (20.5f * 19980.0f), std::log2 (19980.0f / 20.5f) },
+                       ResizeCase{ "upper edge to 20 kHz with lower at 20 Hz makes it full", upperEdge, 20, 5000, 1e9f,
+                                   std::sqrt (20.0f * 20000.0f), 10.0f },
+                       ResizeCase{ "shrinking a full band from below", lowerEdge, 20, 20000, 1000,
+                                   std::sqrt (1000.0f * 20000.0f), std::log2 (20.0f) },
+                       ResizeCase{ "shrinking a full band from above", upperEdge, 20, 20000, 1000,
+                                   std::sqrt (20.0f * 1000.0f), std::log2 (50.0f) }));
+
+namespace
+{
+struct WheelCase
+{
+    float width, delta;
+    bool fine;
+    std::optional<float> expected;
+};
+} // namespace
+
+TEST (GraphGestures, WheelChangesTheWidthInBoundedSteps)
+{
+    for (const auto& c :
+         { WheelCase{ 2.0f, 0.1f, false, 2.2f }, WheelCase{ 2.0f, -0.1f, false, 1.8f },
+           WheelCase{ 2.0f, 0.1f, true, 2.07f }, WheelCase{ 2.0f, 1.0f, false, 2.65f },
+           WheelCase{ 2.0f, -1.0f, true, 1.35f }, WheelCase{ 2.0f, 0.9f, true, 2.63f },
+           WheelCase{ 10.0f, -0.1f, false, 9.7f }, WheelCase{ 9.95f, -0.01f, true, 9.893f },
+           WheelCase{ 10.0f, 0.1f, false, 10.0f }, WheelCase{ 9.6f, 0.15f, false, 9.9f },
+           WheelCase{ 9.7f, 0.13f, false, 10.0f }, WheelCase{ 0.3f, -0.1f, false, 0.25f },
+           WheelCase{ 2.0f, 0.00005f, false, std::nullopt }, WheelCase{ 2.0f, -0.00005f, true, std::nullopt } })
+    {
+        const auto w = wheeledWidth (c.width, c.delta, c.fine);
+        ASSERT_EQ (w.has_value(), c.expected.has_value()) << c.width << " " << c.delta;
+
+        if (w)
+        {
+            EXPECT_NEAR (*w, *c.expected, 1.0e-5f) << c.width << " " << c.delta << (c.fine ? " fine" : "");
+        }
+    }
+}
+
+//==============================================================================
+TEST (GraphMenu, ItemsAndEnablement)
+{
+    const auto codes = [] (const std::vector<MenuItem>& items)
+    {
+        juce::StringArray s;
+
+        for (const auto& i : items)
+            s.add (i.code == 0 ? "-" : juce::String (i.code) + (i.enabled ? "" : "x") + ":" + i.text);
+
+        return s.joinIntoString ("|");
+    };
+
+    EXPECT_EQ (
+        codes (bandMenuItems (3, true, 4)),
+        "1:Delete Band 4|2:Duplicate Band 4|3:Set Band to Full Width|-|10:Add Band Here|11:Add Full-Width Band Here");
+    EXPECT_EQ (codes (bandMenuItems (9, false, 10)), "1:Delete Band 10|2x:Duplicate Band 10|3:Set Band to Full Width|-|"
+                                                     "10x:Add Band Here|11x:Add Full-Width Band Here");
+    EXPECT_EQ (codes (bandMenuItems (-1, true, 2)),
+               "10:Add Band Here|11:Add Full-Width Band Here|-|12:Delete Selected Band");
+    EXPECT_EQ (codes (bandMenuItems (-1, false, 0)), "10:Add Band Here|11:Add Full-Width Band Here");
+    EXPECT_EQ (codes (bandMenuItems (-1, true, 10)),
+               "10x:Add Band Here|11x:Add Full-Width Band Here|-|12:Delete Selected Band");
+}
