@@ -171,6 +171,7 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
 
     powerFadeLevel = processor.isPowerOn() ? 1.0f : 0.0f;
     setValueLabelColours();
+    updateEnablement(); // the emblem's opacity follows the level just set
 
     startTimer (timerIntervalMs);
 }
