@@ -109,6 +109,9 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
     emblem->setAlpha (emblemStartOpacity);
     setWantsKeyboardFocus (true);
 
+    // Every pixel is painted with an opaque colour, so nothing behind the GUI needs painting first.
+    setOpaque (true);
+
     for (int k = 0; k < numBandKnobs; ++k)
         setUpBandKnob (static_cast<Knob> (k));
 
