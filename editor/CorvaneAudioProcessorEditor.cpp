@@ -7,6 +7,8 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor&
     , corvaneProcessor (p)
     , gui (p)
 {
+    // Opaque: the window need not clear an area before painting it.
+    setOpaque (true);
     setResizable (true, true);
     addAndMakeVisible (gui);
     addAndMakeVisible (topStrip);

@@ -109,6 +109,9 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
     emblem->setAlpha (emblemStartOpacity);
     setWantsKeyboardFocus (true);
 
+    // Every pixel is painted with an opaque colour, so nothing behind the GUI needs painting first.
+    setOpaque (true);
+
     for (int k = 0; k < numBandKnobs; ++k)
         setUpBandKnob (static_cast<Knob> (k));
 
@@ -171,6 +174,7 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
 
     powerFadeLevel = processor.isPowerOn() ? 1.0f : 0.0f;
     setValueLabelColours();
+    updateEnablement(); // the emblem's opacity follows the level just set
 
     startTimer (timerIntervalMs);
 }

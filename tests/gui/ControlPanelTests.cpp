@@ -304,3 +304,37 @@ TEST_F (GuiTest, ADisplaySizeChoiceTakesAndSavesThePresetsDefaultSize)
         EXPECT_EQ (gui().getHeight(), expected.height - juce::roundToInt ((float) expected.height * 0.09f));
     }
 }
+
+TEST_F (GuiTest, AnEditorOpenedWithThePowerOffStartsFadedOut)
+{
+    closeEditor();
+    processor.getParameterTree().getParameter ("power")->setValueNotifyingHost (0.0f);
+    openEditor();
+
+    EXPECT_FLOAT_EQ (gui().getPowerFadeLevel(), 0.0f);
+    EXPECT_NEAR (gui().getEmblemOpacity(), 0.46f, 1.0f / 255.0f);
+    EXPECT_FALSE (button (K::powerButton).getToggleState());
+    EXPECT_EQ (label (K::outputKnob).findColour (juce::Label::textColourId).getAlpha(), 0);
+}
+
+TEST_F (GuiTest, AValueEditorOpensWithItsTextSelectedAndACancelChangesNothing)
+{
+    activateBand (0);
+    gui().selectBand (0);
+    auto& ratio = label (K::ratioKnob);
+
+    ratio.showEditor();
+    auto* textEditor = ratio.getCurrentTextEditor();
+    ASSERT_NE (textEditor, nullptr);
+    EXPECT_EQ (textEditor->getHighlightedText(), "4.00:1"); // typing replaces the value
+    EXPECT_FLOAT_EQ (textEditor->getFont().getHeight(), ratio.getFont().getHeight());
+
+    gui().runTimerTick(); // the timer leaves an open editor alone
+    EXPECT_NE (ratio.getCurrentTextEditor(), nullptr);
+
+    textEditor->setText ("12", false);
+    ratio.hideEditor (true); // Escape
+    EXPECT_EQ (ratio.getText(), "4.00:1");
+    EXPECT_FLOAT_EQ (processor.readBandSettings (0).ratio, 4.0f);
+    EXPECT_TRUE (undoSteps().isEmpty());
+}

@@ -69,5 +69,12 @@ TEST_F (GuiTest, TheWholeEditorPaintsAtEveryDisplaySize)
                 titleFound = image.getPixelAt (x, y).getBrightness() > 0.85f;
 
         EXPECT_TRUE (titleFound) << w << " x " << h;
+
+        // The background layer is made anew for each size: the bottom section's panel reaches
+        // its bottom-right corner (a layer kept from a smaller size would leave it dark there).
+        const auto bottom = gui().getLayout().bottomSection.getSmallestIntegerContainer() + gui().getPosition();
+        const auto panel =
+            image.getPixelAt (bottom.getRight() - bottom.getWidth() / 20, bottom.getBottom() - bottom.getHeight() / 10);
+        EXPECT_GT (panel.getBrightness(), juce::Colour (0xff0a0c10).getBrightness() + 0.03f) << w << " x " << h;
     }
 }
