@@ -2,12 +2,17 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 /** What every fuzz target shares: JUCE set up once with this thread as the message thread, as in
     a host, and a way to stop on a broken promise (the sanitizers stop on everything else).
 */
+/** libFuzzer's entry point, which each target defines. */
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 namespace fuzz
 {
 inline void initialiseJuceOnce()
