@@ -5,12 +5,21 @@
 CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor& p)
     : juce::AudioProcessorEditor (p)
     , corvaneProcessor (p)
+    , gui (p)
 {
     setResizable (true, true);
+    addAndMakeVisible (gui);
+    addAndMakeVisible (topStrip);
     applyWindowSize();
 }
 
-void CorvaneAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff16181d)); }
+CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor() = default;
+
+// The strip behind the menu bar shows the GUI's background colour.
+void CorvaneAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff0a0c10));
+}
 
 void CorvaneAudioProcessorEditor::resized()
 {
@@ -18,6 +27,10 @@ void CorvaneAudioProcessorEditor::resized()
     const int h = getHeight();
     const int minimumWidth = (int) productInfo.minimumWidth;
     const int minimumHeight = juce::roundToInt (productInfo.minimumWidth / productInfo.aspectRatio);
+    const int menuBarHeight = juce::roundToInt ((float) h * productInfo.menuBarFraction);
+
+    topStrip.setBounds (0, 0, w, menuBarHeight);
+    gui.setBounds (0, menuBarHeight, w, h - menuBarHeight);
 
     if (! applyingSize && w >= minimumWidth && h >= minimumHeight)
         corvaneProcessor.setSavedWindowSize ((float) w, (float) h);
@@ -42,8 +55,8 @@ void CorvaneAudioProcessorEditor::applyWindowSize()
     const juce::ScopedValueSetter<bool> applying (applyingSize, true);
 
     const auto area = getScreenArea();
-    const auto defaultSize = EditorSizing::defaultWindowSize (productInfo, area.getWidth(), area.getHeight(),
-                                                              displaySizePreset);
+    const auto defaultSize =
+        EditorSizing::defaultWindowSize (productInfo, area.getWidth(), area.getHeight(), displaySizePreset);
     const auto limits = EditorSizing::resizeLimits (productInfo, area.getWidth(), area.getHeight());
 
     setResizable (true, true);
@@ -54,8 +67,8 @@ void CorvaneAudioProcessorEditor::applyWindowSize()
 
     if (corvaneProcessor.isSavedWindowSizeSet())
     {
-        const int width = juce::jlimit (limits.minWidth, limits.maxWidth,
-                                        juce::roundToInt (corvaneProcessor.getSavedWindowWidth()));
+        const int width =
+            juce::jlimit (limits.minWidth, limits.maxWidth, juce::roundToInt (corvaneProcessor.getSavedWindowWidth()));
         const int height = juce::jlimit (limits.minHeight, limits.maxHeight,
                                          juce::roundToInt (corvaneProcessor.getSavedWindowHeight()));
         setSize (width, height);

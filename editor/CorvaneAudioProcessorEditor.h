@@ -1,19 +1,21 @@
 #pragma once
 
 #include "CorvaneAudioProcessor.h"
+#include "CorvaneGUI.h"
 #include "ProductInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The plug-in window. It owns the window-size policy: the first size comes from the screen the
-    window is on, the aspect ratio is fixed, and the size the user drags to is kept in the
-    processor's state so a reopened editor comes back at that size.
+/** The plug-in window: a strip across the top for the menu bar and the main GUI below it. It owns
+    the window-size policy: the first size comes from the screen the window is on, the aspect ratio
+    is fixed, and the size the user drags to is kept in the processor's state so a reopened editor
+    comes back at that size.
 */
 class CorvaneAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit CorvaneAudioProcessorEditor (CorvaneAudioProcessor& p);
-    ~CorvaneAudioProcessorEditor() override = default;
+    ~CorvaneAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -23,11 +25,18 @@ public:
 
     int getDisplaySizePreset() const noexcept { return displaySizePreset; }
 
+    CorvaneGUI& getGui() noexcept { return gui; }
+
+    /** The strip across the top that the menu bar fills. */
+    juce::Rectangle<int> getTopStripBounds() const noexcept { return topStrip.getBounds(); }
+
 private:
     juce::Rectangle<int> getScreenArea() const;
 
     CorvaneAudioProcessor& corvaneProcessor;
     const ProductInfo productInfo;
+    CorvaneGUI gui;
+    juce::Component topStrip;
     int displaySizePreset = 2;
     bool applyingSize = false;
 

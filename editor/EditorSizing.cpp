@@ -7,7 +7,10 @@ namespace EditorSizing
 namespace
 {
 // Halves round to even, as juce::roundToInt does everywhere else in the editor's geometry.
-int roundToInt (double value) { return juce::roundToInt (value); }
+int roundToInt (double value)
+{
+    return juce::roundToInt (value);
+}
 } // namespace
 
 float scaleForPreset (int preset)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <array>
+
+/** Which band the control panel shows after a change, free of components. */
+namespace BandSelection
+{
+using ActiveFlags = std::array<bool, 10>;
+
+/** The first active slot, or -1. */
+int firstActive (const ActiveFlags& active);
+
+/** The band to select after deleting slot a: the nearest active slot, searching outward with the
+    lower neighbour first at equal distance; the first active slot when none is found; else -1.
+*/
+int afterDelete (const ActiveFlags& active, int deletedSlot);
+} // namespace BandSelection

@@ -1,0 +1,713 @@
+#include "CorvaneGUI.h"
+
+#include "BandSelection.h"
+#include "BrandLogoSimple.h"
+#include "CorvaneGUILookAndFeels.h"
+#include "GraphComponent.h"
+#include "GuiFonts.h"
+#include "GuiPaint.h"
+#include "KnobTable.h"
+
+using namespace corvane;
+
+namespace
+{
+using GuiPaint::vertical;
+using GuiPaint::withAlpha;
+constexpr int timerIntervalMs = 33;
+constexpr float fadeStepPerTick = 2.0f / 15.0f; // a full fade takes 8 ticks
+constexpr float emblemStartOpacity = 0.82f;
+
+const char* const buttonTexts[] = { "POWER", "+ ADD BAND", "DELETE", "MAIN", "SC", "BOTH", "BAND", "FULL" };
+const char* const bandCaptions[] = { "FREQUENCY", "WIDTH", "THRESHOLD", "RATIO", "ATTACK", "RELEASE", "MAKEUP" };
+
+KnobTable::Kind kindOf (int knob)
+{
+    return static_cast<KnobTable::Kind> (knob);
+}
+
+/** The settings a band added from the GUI starts with. */
+BandSettings newBandSettings (float hz)
+{
+    BandSettings s;
+    s.active = true;
+    s.source = 0;
+    s.detect = 0;
+    s.frequency = juce::jlimit (20.0f, 20000.0f, hz);
+    s.width = 2.0f;
+    s.threshold = -24.0f;
+    s.ratio = 3.0f;
+    s.attack = 15.0f;
+    s.release = 140.0f;
+    s.makeup = 0.0f;
+    return s;
+}
+
+/** What the band knobs show while no band is selected. */
+constexpr std::array<double, 7> idleKnobValues{ 1000.0, 2.0, -24.0, 3.0, 15.0, 140.0, 0.0 };
+} // namespace
+
+//==============================================================================
+CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
+    : processor (p)
+    , graph (std::make_unique<GraphComponent> (*this))
+    , rotaryLookAndFeel (std::make_unique<RotaryLookAndFeel> (*this))
+    , buttonLookAndFeel (std::make_unique<ButtonLookAndFeel> (*this))
+    , valueLabelLookAndFeel (std::make_unique<ValueLabelLookAndFeel>())
+    , popupMenuLookAndFeel (std::make_unique<PopupMenuLookAndFeel>())
+    , emblem (std::make_unique<BrandLogoSimple>())
+{
+    emblem->setAlpha (emblemStartOpacity);
+    setWantsKeyboardFocus (true);
+
+    for (int k = 0; k < numBandKnobs; ++k)
+        setUpBandKnob (static_cast<Knob> (k));
+
+    setUpGlobalKnob (mixKnob);
+    setUpGlobalKnob (outputKnob);
+
+    for (int k = 0; k < numKnobs; ++k)
+        setUpValueLabel (static_cast<Knob> (k));
+
+    for (int b = 0; b < numButtons; ++b)
+    {
+        auto& button = buttons[(size_t) b];
+        button.setButtonText (buttonTexts[b]);
+        button.setLookAndFeel (buttonLookAndFeel.get());
+        button.setClickingTogglesState (b == powerButton || b >= mainButton);
+        addAndMakeVisible (button);
+    }
+
+    for (int m = 0; m < 3; ++m)
+        buttons[(size_t) (mainButton + m)].onClick = [this, m] { setDetectorSource (m); };
+
+    for (int m = 0; m < 2; ++m)
+        buttons[(size_t) (bandButton + m)].onClick = [this, m] { setDetectorSpectrum (m); };
+
+    auto& tree = processor.getParameterTree();
+
+    if (tree.getParameter (ParamIds::power) != nullptr)
+        powerAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, ParamIds::power,
+                                                                                                  buttons[powerButton]);
+
+    if (tree.getParameter (ParamIds::mix) != nullptr)
+        mixAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParamIds::mix,
+                                                                                                knobs[mixKnob]);
+
+    if (tree.getParameter (ParamIds::output) != nullptr)
+        outputAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            tree, ParamIds::output, knobs[outputKnob]);
+
+    // The attachments install the parameters' own texts; the labels use the knob table's.
+    for (auto k : { mixKnob, outputKnob })
+    {
+        knobs[(size_t) k].textFromValueFunction = [k] (double v) { return KnobTable::valueToText (kindOf (k), v); };
+        knobs[(size_t) k].valueFromTextFunction = [k] (const juce::String& t)
+        { return KnobTable::textToValue (kindOf (k), t); };
+    }
+
+    buttons[addButton].onClick = [this] { addBandAtFrequency (1000.0f); };
+    buttons[deleteButton].onClick = [this] { deleteSelectedBand(); };
+
+    addAndMakeVisible (*graph);
+    graph->toBack();
+    addAndMakeVisible (*emblem);
+
+    selectFirstActiveBand();
+
+    if (selectedBand < 0)
+        refreshControlPanel();
+
+    updateValueLabels();
+
+    powerFadeLevel = processor.isPowerOn() ? 1.0f : 0.0f;
+    setValueLabelColours();
+
+    startTimer (timerIntervalMs);
+}
+
+CorvaneGUI::~CorvaneGUI()
+{
+    stopTimer();
+
+    for (auto& knob : knobs)
+        knob.setLookAndFeel (nullptr);
+
+    for (auto& button : buttons)
+        button.setLookAndFeel (nullptr);
+
+    for (auto& label : valueLabels)
+        label.setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void CorvaneGUI::setUpBandKnob (Knob k)
+{
+    auto& knob = knobs[(size_t) k];
+    const auto spec = KnobTable::specFor (kindOf (k));
+
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    knob.setRange (spec.start, spec.end, 0.01);
+
+    if (spec.skewMidPoint > 0.0)
+        knob.setSkewFactorFromMidPoint (spec.skewMidPoint);
+
+    knob.textFromValueFunction = [k] (double v) { return KnobTable::valueToText (kindOf (k), v); };
+    knob.valueFromTextFunction = [k] (const juce::String& t) { return KnobTable::textToValue (kindOf (k), t); };
+    knob.setLookAndFeel (rotaryLookAndFeel.get());
+    addAndMakeVisible (knob);
+
+    knob.onDragStart = [this, k]
+    {
+        if (! isSelectedBandUsable())
+            return;
+
+        knobGestureBand = selectedBand;
+        knobGestureField = KnobTable::fieldIndexFor (kindOf (k));
+        processor.beginBandGesture (knobGestureBand, knobGestureField);
+        processor.beginTransaction ("Edit Compressor Band");
+    };
+
+    knob.onValueChange = [this]
+    {
+        writeKnobsToBand();
+        updateValueLabels();
+    };
+
+    knob.onDragEnd = [this]
+    {
+        if (knobGestureBand >= 0)
+        {
+            processor.endBandGesture (knobGestureBand, knobGestureField);
+            knobGestureBand = -1;
+            processor.commitTransaction();
+        }
+    };
+}
+
+void CorvaneGUI::setUpGlobalKnob (Knob k)
+{
+    auto& knob = knobs[(size_t) k];
+    const auto spec = KnobTable::specFor (kindOf (k));
+
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    knob.setRange (spec.start, spec.end, 0.01);
+    knob.textFromValueFunction = [k] (double v) { return KnobTable::valueToText (kindOf (k), v); };
+    knob.valueFromTextFunction = [k] (const juce::String& t) { return KnobTable::textToValue (kindOf (k), t); };
+    knob.setLookAndFeel (rotaryLookAndFeel.get());
+    addAndMakeVisible (knob);
+
+    knob.onDragStart = [this] { processor.beginTransaction ("Global Control"); };
+    knob.onValueChange = [this] { updateValueLabels(); };
+    knob.onDragEnd = [this] { processor.commitTransaction(); };
+}
+
+void CorvaneGUI::setUpValueLabel (Knob k)
+{
+    auto& label = valueLabels[(size_t) k];
+
+    label.setJustificationType (juce::Justification::centred);
+    label.setEditable (true, true, false);
+    label.setLookAndFeel (valueLabelLookAndFeel.get());
+    label.setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
+    label.setColour (juce::Label::outlineColourId, juce::Colour (0x00000000));
+    label.setColour (juce::Label::textColourId, juce::Colour (0xffe1ecf3));
+    label.setColour (juce::Label::textWhenEditingColourId, juce::Colour (0xffeef5fa));
+
+    label.onEditorShow = [&label, this]
+    {
+        auto* editor = label.getCurrentTextEditor();
+
+        if (editor == nullptr)
+            return;
+
+        const int d = juce::roundToInt (0.08f * juce::jmax (1.0f, (float) label.getHeight()));
+        editor->setLookAndFeel (valueLabelLookAndFeel.get());
+        editor->setBorder (juce::BorderSize<int> (d));
+        editor->setIndents (d, d);
+        editor->applyFontToAllText (label.getFont());
+        editor->setJustification (juce::Justification::centred);
+        editor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff080b0f));
+        editor->setColour (juce::TextEditor::textColourId, juce::Colour (0xffeef5fa));
+        editor->setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff1b768c));
+        editor->setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xffffffff));
+        editor->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x9658c7cc));
+        editor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xe158c7cc));
+        editor->selectAll();
+    };
+
+    // Called once the closed editor's text is in the label (never for a cancelled edit, which
+    // leaves the label as it was).
+    label.onTextChange = [this, k] { commitLabelText (k); };
+
+    addAndMakeVisible (label);
+}
+
+void CorvaneGUI::commitLabelText (Knob k)
+{
+    if (labelsUpdating)
+        return;
+
+    auto& knob = knobs[(size_t) k];
+    auto& label = valueLabels[(size_t) k];
+    const double typed = KnobTable::textToValue (kindOf (k), label.getText());
+    const double v = juce::jlimit (knob.getMinimum(), knob.getMaximum(), std::isfinite (typed) ? typed : 0.0);
+
+    if (std::abs (v - knob.getValue()) > juce::jmax (knob.getInterval() / 4.0, 1.0e-9))
+    {
+        if (k == mixKnob || k == outputKnob)
+        {
+            const juce::String id = k == mixKnob ? ParamIds::mix : ParamIds::output;
+            processor.beginTransaction ("Edit Global Value");
+            const bool hasParameter = processor.getParameterTree().getParameter (id) != nullptr;
+
+            if (hasParameter)
+                processor.beginGesture (id);
+
+            knob.setValue (v, juce::sendNotificationSync);
+
+            if (hasParameter)
+                processor.endGesture (id);
+
+            processor.commitTransaction();
+        }
+        else
+        {
+            processor.beginTransaction ("Edit Compressor Band Value");
+            const int band = selectedBand;
+            const int field = KnobTable::fieldIndexFor (kindOf (k));
+            const bool usable = isSelectedBandUsable();
+
+            if (usable)
+                processor.beginBandGesture (band, field);
+
+            knob.setValue (v, juce::sendNotificationSync);
+
+            if (usable)
+                processor.endBandGesture (band, field);
+
+            processor.commitTransaction();
+        }
+    }
+
+    const juce::ScopedValueSetter<bool> updating (labelsUpdating, true);
+    label.setText (knob.getTextFromValue (knob.getValue()), juce::dontSendNotification);
+}
+
+//==============================================================================
+float CorvaneGUI::getGuiScale() const noexcept
+{
+    return GuiLayout::guiScale ((float) getWidth(), (float) getHeight());
+}
+
+bool CorvaneGUI::isSelectedBandUsable() const
+{
+    return juce::isPositiveAndBelow (selectedBand, numBands) && processor.isBandActive (selectedBand);
+}
+
+float CorvaneGUI::getEmblemOpacity() const noexcept
+{
+    return emblem->getAlpha();
+}
+
+void CorvaneGUI::selectBand (int slot)
+{
+    if (! juce::isPositiveAndBelow (slot, numBands) || ! processor.isBandActive (slot))
+        return;
+
+    selectedBand = slot;
+    refreshControlPanel();
+    updateEnablement();
+    graph->repaint();
+}
+
+void CorvaneGUI::selectFirstActiveBand()
+{
+    BandSelection::ActiveFlags active{};
+
+    for (int slot = 0; slot < numBands; ++slot)
+        active[(size_t) slot] = processor.isBandActive (slot);
+
+    const int first = BandSelection::firstActive (active);
+
+    if (first >= 0)
+        selectBand (first);
+}
+
+void CorvaneGUI::addBandAtFrequency (float hz)
+{
+    if (processor.getActiveBandCount() >= numBands)
+        return;
+
+    const int slot = processor.addBand (newBandSettings (hz));
+
+    if (slot >= 0)
+        selectBand (slot);
+}
+
+void CorvaneGUI::deleteSelectedBand()
+{
+    if (! isSelectedBandUsable())
+        return;
+
+    const int deleted = selectedBand;
+
+    if (! processor.deleteBand (deleted))
+        return;
+
+    BandSelection::ActiveFlags active{};
+
+    for (int slot = 0; slot < numBands; ++slot)
+        active[(size_t) slot] = processor.isBandActive (slot);
+
+    selectedBand = BandSelection::afterDelete (active, deleted);
+    refreshControlPanel();
+    updateEnablement();
+    graph->repaint();
+}
+
+void CorvaneGUI::refreshControlPanel()
+{
+    {
+        const juce::ScopedValueSetter<bool> loading (refreshing, true);
+        int source = 0, detect = 0;
+        std::array<double, 7> values = idleKnobValues;
+
+        if (isSelectedBandUsable())
+        {
+            const auto s = processor.readBandSettings (selectedBand);
+            source = s.source;
+            detect = s.detect;
+            values = { s.frequency, s.width, s.threshold, s.ratio, s.attack, s.release, s.makeup };
+        }
+
+        for (int m = 0; m < 3; ++m)
+            buttons[(size_t) (mainButton + m)].setToggleState (source == m, juce::dontSendNotification);
+
+        for (int m = 0; m < 2; ++m)
+            buttons[(size_t) (bandButton + m)].setToggleState (detect == m, juce::dontSendNotification);
+
+        for (size_t k = 0; k < values.size(); ++k)
+            knobs[k].setValue (values[k], juce::dontSendNotification);
+    }
+
+    updateEnablement();
+    updateValueLabels();
+}
+
+void CorvaneGUI::writeKnobsToBand()
+{
+    if (refreshing || ! isSelectedBandUsable())
+        return;
+
+    auto s = processor.readBandSettings (selectedBand);
+    s.frequency = (float) knobs[frequencyKnob].getValue();
+    s.width = (float) knobs[widthKnob].getValue();
+    s.threshold = (float) knobs[thresholdKnob].getValue();
+    s.ratio = (float) knobs[ratioKnob].getValue();
+    s.attack = (float) knobs[attackKnob].getValue();
+    s.release = (float) knobs[releaseKnob].getValue();
+    s.makeup = (float) knobs[makeupKnob].getValue();
+    s.active = true;
+    processor.editBand (selectedBand, s);
+    graph->repaint();
+    repaint (layout.detectorColumn.getSmallestIntegerContainer());
+}
+
+void CorvaneGUI::setDetectorSource (int mode)
+{
+    if (refreshing || ! isSelectedBandUsable())
+        return;
+
+    processor.beginTransaction ("Change Detector Source");
+    processor.beginBandGesture (selectedBand, sourceField);
+    auto s = processor.readBandSettings (selectedBand);
+    s.source = mode;
+    processor.editBand (selectedBand, s);
+    processor.endBandGesture (selectedBand, sourceField);
+    processor.commitTransaction();
+    refreshControlPanel();
+    repaint (layout.detectorColumn.getSmallestIntegerContainer());
+}
+
+void CorvaneGUI::setDetectorSpectrum (int mode)
+{
+    if (refreshing || ! isSelectedBandUsable())
+        return;
+
+    processor.beginTransaction ("Change Detector Spectrum");
+    processor.beginBandGesture (selectedBand, detectField);
+    auto s = processor.readBandSettings (selectedBand);
+    s.detect = mode;
+    processor.editBand (selectedBand, s);
+    processor.endBandGesture (selectedBand, detectField);
+    processor.commitTransaction();
+    refreshControlPanel();
+    repaint (layout.detectorColumn.getSmallestIntegerContainer());
+}
+
+void CorvaneGUI::updateValueLabels()
+{
+    if (labelsUpdating)
+        return;
+
+    const juce::ScopedValueSetter<bool> updating (labelsUpdating, true);
+
+    for (size_t k = 0; k < valueLabels.size(); ++k)
+        if (! valueLabels[k].isBeingEdited())
+            valueLabels[k].setText (knobs[k].getTextFromValue (knobs[k].getValue()), juce::dontSendNotification);
+}
+
+void CorvaneGUI::updateEnablement()
+{
+    const bool usable = isSelectedBandUsable();
+    buttons[deleteButton].setEnabled (usable);
+    buttons[addButton].setEnabled (processor.getActiveBandCount() < numBands);
+
+    for (int k = 0; k < numBandKnobs; ++k)
+    {
+        knobs[(size_t) k].setEnabled (usable);
+        valueLabels[(size_t) k].setEnabled (usable);
+    }
+
+    for (int b = mainButton; b <= fullButton; ++b)
+        buttons[(size_t) b].setEnabled (usable);
+
+    emblem->setAlpha (0.46f + 0.38f * powerFadeLevel);
+}
+
+void CorvaneGUI::setValueLabelColours()
+{
+    const auto colour = withAlpha (0xe5eef6, powerFadeLevel);
+
+    for (auto& label : valueLabels)
+        label.setColour (juce::Label::textColourId, colour);
+}
+
+bool CorvaneGUI::isBandKnobHeld() const
+{
+    for (int k = 0; k < numBandKnobs; ++k)
+        if (knobs[(size_t) k].isMouseButtonDown())
+            return true;
+
+    return false;
+}
+
+void CorvaneGUI::repaintLiveViews()
+{
+    graph->repaint();
+    repaint (layout.detectorColumn.getSmallestIntegerContainer());
+    repaint (layout.bandMeter.getSmallestIntegerContainer());
+}
+
+void CorvaneGUI::timerCallback()
+{
+    if (! isSelectedBandUsable())
+        selectFirstActiveBand();
+
+    if (! isBandKnobHeld())
+        refreshControlPanel();
+
+    const float target = processor.isPowerOn() ? 1.0f : 0.0f;
+    const float before = powerFadeLevel;
+    powerFadeLevel += juce::jlimit (-fadeStepPerTick, fadeStepPerTick, target - powerFadeLevel);
+
+    updateEnablement();
+    updateValueLabels();
+    setValueLabelColours();
+
+    if (std::abs (powerFadeLevel - before) > 0.0005f)
+    {
+        for (auto& knob : knobs)
+            knob.repaint();
+
+        for (auto& button : buttons)
+            button.repaint();
+
+        repaint();
+    }
+
+    repaintLiveViews();
+}
+
+bool CorvaneGUI::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const int code = key.getKeyCode();
+
+    if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && ! mods.isShiftDown()
+        && ! mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        deleteSelectedBand();
+        return true;
+    }
+
+    if (mods.isCtrlDown() && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code) == 'z')
+    {
+        if (mods.isShiftDown())
+            processor.redo();
+        else
+            processor.undo();
+
+        return true;
+    }
+
+    return false;
+}
+
+//==============================================================================
+void CorvaneGUI::resized()
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    layout = GuiLayout::compute (W, H);
+
+    graph->setBounds (GuiLayout::toPixels (layout.graph));
+    emblem->setBounds (GuiLayout::toPixels (layout.emblem));
+    buttons[powerButton].setBounds (GuiLayout::toPixels (layout.powerButton));
+    buttons[addButton].setBounds (GuiLayout::toPixels (layout.addButton));
+    buttons[deleteButton].setBounds (GuiLayout::toPixels (layout.deleteButton));
+
+    for (int m = 0; m < 3; ++m)
+        buttons[(size_t) (mainButton + m)].setBounds (GuiLayout::toPixels (layout.sourceButtons[(size_t) m]));
+
+    for (int m = 0; m < 2; ++m)
+        buttons[(size_t) (bandButton + m)].setBounds (GuiLayout::toPixels (layout.detectButtons[(size_t) m]));
+
+    for (size_t k = 0; k < (size_t) numBandKnobs; ++k)
+    {
+        knobs[k].setBounds (GuiLayout::toPixels (layout.bandKnobs[k].knob));
+        valueLabels[k].setBounds (GuiLayout::toPixels (layout.bandKnobs[k].label));
+        valueLabels[k].setFont (GuiFonts::bold (0.0235f * H));
+    }
+
+    for (auto [k, cell] :
+         { std::pair<Knob, const GuiLayout::KnobCell*>{ mixKnob, &layout.mix }, { outputKnob, &layout.output } })
+    {
+        knobs[(size_t) k].setBounds (GuiLayout::toPixels (cell->knob));
+        valueLabels[(size_t) k].setBounds (GuiLayout::toPixels (cell->label));
+        valueLabels[(size_t) k].setFont (GuiFonts::bold (0.022f * H));
+    }
+}
+
+void CorvaneGUI::paint (juce::Graphics& g)
+{
+    paintBackgroundAndFrame (g);
+
+    paintSectionPanel (g, layout.graphSection, true);
+    paintSectionPanel (g, layout.rightSection, false);
+    paintSectionPanel (g, layout.bottomSection, false);
+
+    paintInsetPanel (g, layout.detectorColumn, true);
+
+    for (const auto& cell : layout.bandKnobs)
+        paintInsetPanel (g, cell.cell, false);
+
+    paintInsetPanel (g, layout.mix.cell, false);
+    paintInsetPanel (g, layout.output.cell, false);
+
+    paintTitleAndCaptions (g);
+    paintBandMeter (g);
+}
+
+void CorvaneGUI::paintBackgroundAndFrame (juce::Graphics& g) const
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const float s = getGuiScale();
+    const auto bounds = getLocalBounds().toFloat();
+
+    g.setGradientFill (vertical (juce::Colour (0xff0a0c10), juce::Colour (0xff05070a), bounds));
+    g.fillAll();
+
+    const float i = 0.014f * W, k = 0.016f * W;
+    const juce::Rectangle<float> F (i, i, juce::jmax (0.0f, W - 2.0f * i), juce::jmax (0.0f, H - 2.0f * i));
+
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x61));
+    g.fillRoundedRectangle ({ F.getX() - s, F.getY() + 2.5f * s, F.getWidth() + 2.0f * s, F.getHeight() + 2.0f * s },
+                            k);
+
+    auto body = vertical (juce::Colour (0xff4f5763), juce::Colour (0xff262c35), F);
+    body.addColour (0.46, juce::Colour (0xff3d4551));
+    g.setGradientFill (body);
+    g.fillRoundedRectangle (F, k);
+
+    g.setColour (juce::Colour (0x7696a4b7));
+    g.drawRoundedRectangle (F, k, 1.1f * s);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1c));
+    g.drawRoundedRectangle (F.reduced (1.8f * s), juce::jmax (0.0f, k - 1.8f * s), 0.9f * s);
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x24));
+    g.drawRoundedRectangle (F.reduced (3.6f * s), juce::jmax (0.0f, k - 3.6f * s), s);
+
+    const auto sheen = F.withHeight (0.2f * F.getHeight());
+    g.setGradientFill (
+        vertical (juce::Colours::white.withAlpha ((juce::uint8) 0x0e), juce::Colours::white.withAlpha (0.0f), sheen));
+    g.fillRoundedRectangle (sheen, k);
+}
+
+void CorvaneGUI::paintSectionPanel (juce::Graphics& g, juce::Rectangle<float> r, bool variantA) const
+{
+    const float s = getGuiScale();
+    const float k = 0.01f * (float) getWidth();
+
+    g.setColour (juce::Colours::black.withAlpha (variantA ? 0.34f : 0.28f));
+    g.fillRoundedRectangle (
+        { r.getX() - 0.8f * s, r.getY() + 3.0f * s - 0.8f * s, r.getWidth() + 1.6f * s, r.getHeight() + 1.6f * s }, k);
+    g.setGradientFill (variantA ? vertical (juce::Colour (0xff2b333e), juce::Colour (0xff13181f), r)
+                                : vertical (juce::Colour (0xff313944), juce::Colour (0xff191e25), r));
+    g.fillRoundedRectangle (r, k);
+    g.setColour (juce::Colour (variantA ? 0x69738497 : 0x52738497));
+    g.drawRoundedRectangle (r, k, s);
+    g.setColour (juce::Colours::white.withAlpha (variantA ? 0.065f : 0.05f));
+    g.drawRoundedRectangle (r.reduced (1.6f * s), juce::jmax (0.0f, k - 1.3f * s), 0.85f * s);
+}
+
+void CorvaneGUI::paintInsetPanel (juce::Graphics& g, juce::Rectangle<float> r, bool variantA) const
+{
+    if (r.isEmpty())
+        return;
+
+    const float s = getGuiScale();
+    const float k = 8.0f * s;
+
+    g.setColour (juce::Colours::black.withAlpha (variantA ? 0.16f : 0.24f));
+    g.fillRoundedRectangle (r.translated (0.0f, 1.8f * s), k);
+    g.setGradientFill (variantA ? vertical (juce::Colour (0xff1c222a), juce::Colour (0xff12171d), r)
+                                : vertical (juce::Colour (0xff2d343e), juce::Colour (0xff1b2128), r));
+    g.fillRoundedRectangle (r, k);
+    g.setColour (juce::Colour (variantA ? 0x368294a9 : 0x448294a9));
+    g.drawRoundedRectangle (r, k, 0.85f * s);
+    g.setColour (juce::Colours::white.withAlpha (variantA ? 0.03f : 0.045f));
+    g.drawRoundedRectangle (r.reduced (1.2f * s), juce::jmax (0.0f, k - s), 0.7f * s);
+}
+
+void CorvaneGUI::paintTitleAndCaptions (juce::Graphics& g) const
+{
+    const float H = (float) getHeight();
+    const float q = 0.58f * powerFadeLevel + 0.42f;
+
+    g.setColour (juce::Colour (0xffe8f0f8));
+    g.setFont (GuiFonts::bold (0.0315f * H));
+    g.drawText ("CORVANE", GuiLayout::toPixels (layout.title), juce::Justification::centredLeft, false);
+
+    g.setFont (GuiFonts::bold (0.0203f * H));
+    const auto caption = [&g] (const char* text, juce::Rectangle<float> r, juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.drawText (text, r, juce::Justification::centred, false);
+    };
+
+    for (size_t k = 0; k < layout.bandKnobs.size(); ++k)
+        caption (bandCaptions[k], layout.bandKnobs[k].caption, withAlpha (0xcfdeea, 0.88f * q));
+
+    caption ("SOURCE", layout.sourceCaption, withAlpha (0xd6e4ef, 0.92f * q));
+    caption ("DETECT", layout.detectCaption, withAlpha (0xd6e4ef, 0.92f * q));
+    caption ("GLOBAL", layout.globalCaption, withAlpha (0xc8dae8, 0.86f * q));
+    caption ("MIX", layout.mix.caption, withAlpha (0xc8dae8, 0.86f * q));
+    caption ("OUTPUT", layout.output.caption, withAlpha (0xc8dae8, 0.86f * q));
+}
+
+juce::Image CorvaneGUI::renderToImage (float scale)
+{
+    return createComponentSnapshot (getLocalBounds(), true, scale);
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "CorvaneAudioProcessor.h"
+#include "GuiLayout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+class BrandLogoSimple;
+
+/** The control surface below the menu bar: header with emblem, title and band buttons, the
+    frequency graph, the band meter, the global column and the row of band knobs.
+
+    The seven band knobs are not attached to parameters: they show the selected band and write it
+    back through the processor's band operations, so every gesture is one named undo step. Mix,
+    output and power are attached to their parameters directly.
+*/
+class CorvaneGUI : public juce::Component, private juce::Timer
+{
+public:
+    explicit CorvaneGUI (CorvaneAudioProcessor&);
+    ~CorvaneGUI() override;
+
+    class GraphComponent;
+    class RotaryLookAndFeel;
+    class ButtonLookAndFeel;
+    class ValueLabelLookAndFeel;
+    class PopupMenuLookAndFeel;
+
+    /** The nine knobs and their value labels, in this order. */
+    enum Knob : int
+    {
+        frequencyKnob = 0,
+        widthKnob,
+        thresholdKnob,
+        ratioKnob,
+        attackKnob,
+        releaseKnob,
+        makeupKnob,
+        mixKnob,
+        outputKnob,
+        numKnobs
+    };
+
+    static constexpr int numBandKnobs = 7;
+
+    /** The eight buttons, in this order. */
+    enum ButtonId : int
+    {
+        powerButton = 0,
+        addButton,
+        deleteButton,
+        mainButton,
+        sidechainButton,
+        bothButton,
+        bandButton,
+        fullButton,
+        numButtons
+    };
+
+    //==============================================================================
+    // Operations the graph and the band meter call
+    void selectBand (int slot);
+    void addBandAtFrequency (float hz);
+    void deleteSelectedBand();
+    void refreshControlPanel();
+
+    /** max(0.1, min(H / 620, W / 1040)); 1 while the GUI has no size. */
+    float getGuiScale() const noexcept;
+    int getSelectedBand() const noexcept { return selectedBand; }
+    bool isSelectedBandUsable() const;
+    float getPowerFadeLevel() const noexcept { return powerFadeLevel; }
+    CorvaneAudioProcessor& getProcessor() noexcept { return processor; }
+    juce::Rectangle<float> getBandMeterArea() const noexcept { return layout.bandMeter; }
+    GraphComponent& getGraph() noexcept { return *graph; }
+    PopupMenuLookAndFeel& getPopupMenuLookAndFeel() noexcept { return *popupMenuLookAndFeel; }
+
+    void setDetectorSource (int mode);
+    void setDetectorSpectrum (int mode);
+    void updateValueLabels();
+    void updateEnablement();
+
+    //==============================================================================
+    // Read by tests and the snapshot tool
+    juce::Slider& getKnob (Knob k) noexcept { return knobs[(size_t) k]; }
+    juce::Label& getValueLabel (Knob k) noexcept { return valueLabels[(size_t) k]; }
+    juce::TextButton& getButton (ButtonId b) noexcept { return buttons[(size_t) b]; }
+    const GuiLayout::Rectangles& getLayout() const noexcept { return layout; }
+    float getEmblemOpacity() const noexcept;
+
+    /** Paints the whole GUI, its children included, into an image of its size (software renderer). */
+    juce::Image renderToImage (float scale = 1.0f);
+
+    /** Runs one timer tick now, as the 33 ms timer would. */
+    void runTimerTick() { timerCallback(); }
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // The band meter's threshold handle
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    void timerCallback() override;
+
+    void setUpBandKnob (Knob k);
+    void setUpGlobalKnob (Knob k);
+    void setUpValueLabel (Knob k);
+    void commitLabelText (Knob k);
+    void writeKnobsToBand();
+    void setValueLabelColours();
+    void selectFirstActiveBand();
+    bool isBandKnobHeld() const;
+    void repaintLiveViews();
+
+    void paintBackgroundAndFrame (juce::Graphics&) const;
+    void paintSectionPanel (juce::Graphics&, juce::Rectangle<float>, bool variantA) const;
+    void paintInsetPanel (juce::Graphics&, juce::Rectangle<float>, bool variantA) const;
+    void paintTitleAndCaptions (juce::Graphics&) const;
+    void paintBandMeter (juce::Graphics&); // the last step of paint()
+
+    CorvaneAudioProcessor& processor;
+    std::unique_ptr<GraphComponent> graph;
+    std::unique_ptr<RotaryLookAndFeel> rotaryLookAndFeel;
+    std::unique_ptr<ButtonLookAndFeel> buttonLookAndFeel;
+    std::unique_ptr<ValueLabelLookAndFeel> valueLabelLookAndFeel;
+    std::unique_ptr<PopupMenuLookAndFeel> popupMenuLookAndFeel;
+
+    std::array<juce::TextButton, numButtons> buttons;
+    std::array<juce::Slider, numKnobs> knobs;
+    std::array<juce::Label, numKnobs> valueLabels;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> powerAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> mixAttachment, outputAttachment;
+    std::unique_ptr<BrandLogoSimple> emblem;
+
+    int selectedBand = -1;
+    bool refreshing = false;
+    bool labelsUpdating = false;
+    bool thresholdDragging = false;
+    int thresholdDragBand = -1;
+    int knobGestureBand = -1;
+    int knobGestureField = corvane::frequencyField;
+    float powerFadeLevel = 1.0f;
+
+    GuiLayout::Rectangles layout;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneGUI)
+};
