@@ -6,14 +6,14 @@ namespace
 {
 bool isActiveSlot (const ActiveFlags& active, int slot)
 {
-    return slot >= 0 && slot < (int) active.size() && active[(size_t) slot];
+    return slot >= 0 && slot < (int) active.size() && active[(std::size_t) slot];
 }
 } // namespace
 
 int firstActive (const ActiveFlags& active)
 {
     for (int slot = 0; slot < (int) active.size(); ++slot)
-        if (active[(size_t) slot])
+        if (active[(std::size_t) slot])
             return slot;
 
     return -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 /** Which band the control panel shows after a change, free of components. */
 namespace BandSelection
