@@ -8,12 +8,34 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor&
     , gui (p)
 {
     setResizable (true, true);
+
+    // The settings file lives beside the user presets, wherever those are kept.
+    menuBar.getSettingsFile().setBaseFolder (p.getPresetLibrary().getBaseFolder());
+    menuBar.setPresetInterface (&p);
+    menuBar.setProductInfo (productInfo);
+    menuBar.enableSettings();
+    displaySizePreset = menuBar.readDefaultGuiScalePreset();
+    menuBar.setGuiScalePreset (displaySizePreset);
+    menuBar.setGuiScaleCallback ([this] (MenuBar::GuiScalePreset preset) { displaySizeChosen (preset); });
+
     addAndMakeVisible (gui);
-    addAndMakeVisible (topStrip);
+    addAndMakeVisible (menuBar);
     applyWindowSize();
 }
 
 CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor() = default;
+
+void CorvaneAudioProcessorEditor::displaySizeChosen (MenuBar::GuiScalePreset preset)
+{
+    displaySizePreset = preset;
+    menuBar.setGuiScalePreset (preset);
+
+    // A chosen size replaces the size the user last dragged to.
+    corvaneProcessor.clearSavedWindowSize();
+    applyWindowSize();
+    resized();
+    repaint();
+}
 
 // The strip behind the menu bar shows the GUI's background colour.
 void CorvaneAudioProcessorEditor::paint (juce::Graphics& g)
@@ -29,7 +51,7 @@ void CorvaneAudioProcessorEditor::resized()
     const int minimumHeight = juce::roundToInt (productInfo.minimumWidth / productInfo.aspectRatio);
     const int menuBarHeight = juce::roundToInt ((float) h * productInfo.menuBarFraction);
 
-    topStrip.setBounds (0, 0, w, menuBarHeight);
+    menuBar.setBounds (0, 0, w, menuBarHeight);
     gui.setBounds (0, menuBarHeight, w, h - menuBarHeight);
 
     if (! applyingSize && w >= minimumWidth && h >= minimumHeight)

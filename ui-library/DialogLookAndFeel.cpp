@@ -18,7 +18,8 @@ DialogLookAndFeel::DialogLookAndFeel()
 void DialogLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
-    const auto plate = juce::Rectangle<float> (0.5f, 0.5f, (float) button.getWidth() - 1.0f, (float) button.getHeight() - 1.0f);
+    const auto plate =
+        juce::Rectangle<float> (0.5f, 0.5f, (float) button.getWidth() - 1.0f, (float) button.getHeight() - 1.0f);
     const auto fill = shouldDrawButtonAsDown          ? juce::Colour (0xFF3B4045)
                       : shouldDrawButtonAsHighlighted ? juce::Colour (0xFF30363B)
                                                       : juce::Colour (0xFF181E24);
@@ -33,9 +34,15 @@ juce::Font DialogLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHe
     return juce::Font (juce::jmin (0.9f * (float) buttonHeight, 16.0f), juce::Font::bold);
 }
 
-juce::Font DialogLookAndFeel::getAlertWindowTitleFont() { return juce::Font (20.0f, juce::Font::bold); }
+juce::Font DialogLookAndFeel::getAlertWindowTitleFont()
+{
+    return juce::Font (20.0f, juce::Font::bold);
+}
 
-juce::Font DialogLookAndFeel::getAlertWindowMessageFont() { return juce::Font (16.0f, juce::Font::plain); }
+juce::Font DialogLookAndFeel::getAlertWindowMessageFont()
+{
+    return juce::Font (16.0f, juce::Font::plain);
+}
 
 juce::Array<juce::Rectangle<int>> DialogLookAndFeel::buttonPlaces (int width, int height, int numButtons)
 {
@@ -44,15 +51,20 @@ juce::Array<juce::Rectangle<int>> DialogLookAndFeel::buttonPlaces (int width, in
     const int y = juce::roundToInt (0.72f * h);
     const int buttonHeight = juce::roundToInt (0.18f * h);
 
+    juce::Array<juce::Rectangle<int>> places;
+
     if (numButtons == 1)
-        return { { juce::roundToInt ((w - 0.34f * w) / 2.0f), y, juce::roundToInt (0.34f * w), buttonHeight } };
+    {
+        places.add ({ juce::roundToInt ((w - 0.34f * w) / 2.0f), y, juce::roundToInt (0.34f * w), buttonHeight });
+    }
+    else if (numButtons > 1)
+    {
+        const int buttonWidth = juce::roundToInt (0.3f * w);
+        places.add ({ juce::roundToInt (0.5f * w - 0.3f * w - 0.015f * w), y, buttonWidth, buttonHeight });
+        places.add ({ juce::roundToInt (0.5f * w + 0.015f * w), y, buttonWidth, buttonHeight });
+    }
 
-    if (numButtons < 1)
-        return {};
-
-    const int buttonWidth = juce::roundToInt (0.3f * w);
-    return { { juce::roundToInt (0.5f * w - 0.3f * w - 0.015f * w), y, buttonWidth, buttonHeight },
-             { juce::roundToInt (0.5f * w + 0.015f * w), y, buttonWidth, buttonHeight } };
+    return places;
 }
 
 void DialogLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
@@ -80,6 +92,6 @@ void DialogLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
 
     const float layoutWidth = textLayout.getWidth();
     const float top = (float) textArea.getY() + 0.1f * (float) textArea.getHeight();
-    textLayout.draw (g, { (float) textArea.getX() + ((float) textArea.getWidth() - layoutWidth) * 0.5f, top, layoutWidth,
-                          (float) textArea.getHeight() - (top - (float) textArea.getY()) });
+    textLayout.draw (g, { (float) textArea.getX() + ((float) textArea.getWidth() - layoutWidth) * 0.5f, top,
+                          layoutWidth, (float) textArea.getHeight() - (top - (float) textArea.getY()) });
 }

@@ -67,7 +67,9 @@ void IconButton::paintTextMode (juce::Graphics& g, bool highlighted, bool down, 
     const auto h = (float) getHeight();
     const juce::Rectangle<float> plate (0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f));
 
-    const auto fill = down ? juce::Colour (0xFF3B4045) : highlighted ? juce::Colour (0xFF30363B) : juce::Colour (0xFF181E24);
+    const auto fill = down          ? juce::Colour (0xFF3B4045)
+                      : highlighted ? juce::Colour (0xFF30363B)
+                                    : juce::Colour (0xFF181E24);
     g.setColour (withScaledAlpha (fill, k));
     g.fillRoundedRectangle (plate, 5.0f);
     g.setColour (withScaledAlpha (juce::Colour (0xFF384452), k));
@@ -92,7 +94,8 @@ void IconButton::paintTextMode (juce::Graphics& g, bool highlighted, bool down, 
 
         const float gap = juce::jmax (6.0f, 0.04f * (w - 1.0f));
         const float groupX = contentX + (contentWidth - (iconW + gap + textWidth)) * 0.5f;
-        iconDrawable->drawWithin (g, { groupX, (h - iconH) * 0.5f, iconW, iconH }, juce::RectanglePlacement::centred, k);
+        iconDrawable->drawWithin (g, { groupX, (h - iconH) * 0.5f, iconW, iconH }, juce::RectanglePlacement::centred,
+                                  k);
         textX = groupX + iconW + gap;
     }
 
@@ -156,7 +159,8 @@ void IconButton::paintIconMode (juce::Graphics& g, bool highlighted, bool down, 
 
 void IconButton::paintCog (juce::Graphics& g, juce::Rectangle<float> inner, float k) const
 {
-    const float s = explicitIconSize ? juce::jmin (iconWidth, iconHeight) : 0.64f * juce::jmin (inner.getWidth(), inner.getHeight());
+    const float s = explicitIconSize ? juce::jmin (iconWidth, iconHeight)
+                                     : 0.64f * juce::jmin (inner.getWidth(), inner.getHeight());
     const float radius = 0.42f * s;
     const auto centre = inner.getCentre();
 
@@ -174,7 +178,8 @@ void IconButton::paintCog (juce::Graphics& g, juce::Rectangle<float> inner, floa
     }
 }
 
-void IconButton::paintArrow (juce::Graphics& g, juce::Rectangle<float> inner, bool highlighted, bool down, float k) const
+void IconButton::paintArrow (juce::Graphics& g, juce::Rectangle<float> inner, bool highlighted, bool down,
+                             float k) const
 {
     const float q = 0.86f * juce::jmin (inner.getWidth(), inner.getHeight());
     const auto plate = juce::Rectangle<float> (q, q).withCentre (inner.getCentre());
@@ -200,9 +205,7 @@ void IconButton::paintArrow (juce::Graphics& g, juce::Rectangle<float> inner, bo
     const bool mirrored = iconKind == redoIcon;
 
     const auto at = [&] (float x, float y)
-    {
-        return juce::Point<float> (glyph.getX() + (mirrored ? 1.0f - x : x) * side, glyph.getY() + y * side);
-    };
+    { return juce::Point<float> (glyph.getX() + (mirrored ? 1.0f - x : x) * side, glyph.getY() + y * side); };
 
     juce::Path shaft;
     shaft.startNewSubPath (at (0.86f, 0.76f));

@@ -7,7 +7,7 @@
 /** The button of the menu bar: a text label on a rounded plate, or, with no label, an icon (a
     drawable or one of the built-in glyphs) with an optional plate while hovered.
 */
-class IconButton : public juce::Button, public juce::SettableTooltipClient
+class IconButton : public juce::Button // a Button is already a SettableTooltipClient
 {
 public:
     enum IconKind

@@ -122,8 +122,8 @@ juce::String MenuBar::presetLabelFor (const juce::String& displayName)
 
 void MenuBar::refreshPresetLabel()
 {
-    presetButton.setLabel (presetLabelFor (presetInterface != nullptr ? presetInterface->getCurrentPresetDisplayName()
-                                                                       : juce::String()));
+    presetButton.setLabel (
+        presetLabelFor (presetInterface != nullptr ? presetInterface->getCurrentPresetDisplayName() : juce::String()));
 }
 
 void MenuBar::refresh()
@@ -239,14 +239,12 @@ void MenuBar::handleDisplaySizeResult (int code)
     {
         const bool wasOn = isAutoSaveEnabled();
 
-        // Switching on stores the current size with the flag, so the two never disagree.
-        if (settingsFile.isInitialised())
-        {
-            settingsFile.setGuiScaleAutoSaveEnabled (! wasOn);
-
-            if (! wasOn)
-                settingsFile.setDefaultGuiScalePreset (keyForGuiScalePreset (guiScalePreset));
-        }
+        // Switching on stores the current size with the flag in one write; switching off leaves
+        // the stored size as it was.
+        if (wasOn)
+            settingsFile.setGuiScaleAutoSaveEnabled (false);
+        else if (settingsFile.isInitialised())
+            settingsFile.enableGuiScaleAutoSave (keyForGuiScalePreset (guiScalePreset));
 
         // Reopened so the user sees the new tick.
         juce::MessageManager::callAsync (
@@ -259,7 +257,10 @@ void MenuBar::handleDisplaySizeResult (int code)
 }
 
 //==============================================================================
-void MenuBar::paint (juce::Graphics& g) { g.fillAll (backgroundColour); }
+void MenuBar::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+}
 
 void MenuBar::resized()
 {

@@ -92,11 +92,11 @@ private:
     ProductInfo productInfo;
     SettingsFile settingsFile;
 
-    IconButton undoButton { "Undo" };
-    IconButton redoButton { "Redo" };
-    IconButton presetButton { "Preset" };
-    IconButton saveButton { "Save" };
-    IconButton settingsButton { "Settings" };
+    IconButton undoButton{ "Undo" };
+    IconButton redoButton{ "Redo" };
+    IconButton presetButton{ "Preset" };
+    IconButton saveButton{ "Save" };
+    IconButton settingsButton{ "Settings" };
 
     int guiScalePreset = scale100;
     bool settingsEnabled = false;
@@ -106,7 +106,7 @@ private:
     // Shared with open menu windows, which JUCE may tear down after this bar is gone.
     std::shared_ptr<MenuBarLookAndFeel> menuLookAndFeel = std::make_shared<MenuBarLookAndFeel>();
     DialogLookAndFeel dialogLookAndFeel;
-    const juce::Colour backgroundColour { 0xFF0A0B0C };
+    const juce::Colour backgroundColour{ 0xFF0A0B0C };
 
     // Declared after the look-and-feels: its windows use them, so it closes them first.
     std::unique_ptr<PopupPresenter> presenter;

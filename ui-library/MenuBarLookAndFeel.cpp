@@ -40,7 +40,8 @@ void MenuBarLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
         return;
     }
 
-    const auto working = juce::Rectangle<int> (area.getX() + 4, area.getY() + 1, area.getWidth() - 8, area.getHeight() - 2);
+    const auto working =
+        juce::Rectangle<int> (area.getX() + 4, area.getY() + 1, area.getWidth() - 8, area.getHeight() - 2);
 
     if (isHighlighted)
     {
@@ -54,7 +55,8 @@ void MenuBarLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
     if (text.equalsIgnoreCase (makeDefaultText))
     {
         const float box = juce::jmin (18.0f, 0.52f * (float) (area.getHeight() - 2));
-        const juce::Rectangle<float> checkBox ((float) textArea.getX(), (float) textArea.getCentreY() - 0.5f * box, box, box);
+        const juce::Rectangle<float> checkBox ((float) textArea.getX(), (float) textArea.getCentreY() - 0.5f * box, box,
+                                               box);
 
         g.setColour (juce::Colours::white.withAlpha ((isTicked ? 52.0f : 20.0f) / 255.0f));
         g.fillRoundedRectangle (checkBox, 4.0f);
@@ -68,7 +70,8 @@ void MenuBarLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
             tick.lineTo (checkBox.getX() + 0.43f * box, checkBox.getY() + 0.78f * box);
             tick.lineTo (checkBox.getX() + 0.82f * box, checkBox.getY() + 0.24f * box);
             g.setColour (juce::Colour (0xF0F5FAFF));
-            g.strokePath (tick, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.strokePath (tick,
+                          juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
 
         textArea.removeFromLeft (juce::jmin (textArea.getWidth(), juce::roundToInt (0.9f * (float) area.getHeight())));
@@ -100,11 +103,15 @@ void MenuBarLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const ju
                 juce::Justification::centredLeft, true);
 }
 
-juce::Font MenuBarLookAndFeel::getPopupMenuFont() { return juce::Font (itemFontHeight, juce::Font::plain); }
+juce::Font MenuBarLookAndFeel::getPopupMenuFont()
+{
+    return juce::Font (itemFontHeight, juce::Font::plain);
+}
 
 void MenuBarLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
                                                     int standardMenuItemHeight, int& idealWidth, int& idealHeight)
 {
-    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth,
+                                                     idealHeight);
     idealHeight = isSeparator ? 6 : standardItemHeight;
 }

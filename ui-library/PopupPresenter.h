@@ -12,10 +12,10 @@ struct DialogRequest
     juce::String title;
     juce::String message;
     bool warningIcon = false;
-    bool hasTextField = false;       // named textFieldName, labelled textFieldLabel
-    juce::String initialText;        // of the text field
-    juce::StringArray buttons;       // the first confirms (result 1, Return), "Cancel" gives 0 (Escape)
-    int autoCloseMilliseconds = 0;   // closes itself with result 0 after that long; 0 = never
+    bool hasTextField = false;     // named textFieldName, labelled textFieldLabel
+    juce::String initialText;      // of the text field
+    juce::StringArray buttons;     // the first confirms (result 1, Return), "Cancel" gives 0 (Escape)
+    int autoCloseMilliseconds = 0; // closes itself with result 0 after that long; 0 = never
 
     static constexpr const char* textFieldName = "presetName";
     static constexpr const char* textFieldLabel = "Preset Name:";

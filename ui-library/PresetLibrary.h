@@ -21,6 +21,7 @@ public:
         default, means the current user's application-data folder.
     */
     void setBaseFolder (const juce::File& folder) { baseFolder = folder; }
+    const juce::File& getBaseFolder() const noexcept { return baseFolder; }
 
     /** maker / product / "version_" + version under the base; an empty File when the base is unknown. */
     static juce::File getVersionFolder (const ProductInfo& info, const juce::File& baseFolder);
@@ -56,8 +57,8 @@ public:
     /** Leaves treeOut alone and returns false when the file is missing, unreadable or not XML. */
     bool readPresetFile (const juce::String& name, juce::ValueTree& treeOut) const;
 
-    /** Refuses reserved device names. Writes through a temporary file that then replaces the target, so a failed write leaves any
-        existing preset whole.
+    /** Refuses reserved device names. Writes through a temporary file that then replaces the target, so a failed write
+       leaves any existing preset whole.
     */
     bool writePresetFile (const juce::String& name, const juce::ValueTree& tree) const;
 

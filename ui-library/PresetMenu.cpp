@@ -8,7 +8,10 @@ namespace
 const juce::String quote ("\"");
 
 // Names compare the way the library finds files: "Lead", "lead" and "Lead!" are one preset.
-bool sameFile (const juce::String& a, const juce::String& b) { return PresetLibrary::namesReferToSameFile (a, b); }
+bool sameFile (const juce::String& a, const juce::String& b)
+{
+    return PresetLibrary::namesReferToSameFile (a, b);
+}
 
 /** The listed name of the preset a name leads to; the name itself when none is listed. */
 juce::String storedName (const PresettableProcessor& processor, const juce::String& name)
@@ -22,7 +25,8 @@ juce::String storedName (const PresettableProcessor& processor, const juce::Stri
 } // namespace
 
 //==============================================================================
-bool PresetNames::isTaken (const PresettableProcessor& processor, const juce::String& name, const juce::String& excluded)
+bool PresetNames::isTaken (const PresettableProcessor& processor, const juce::String& name,
+                           const juce::String& excluded)
 {
     for (const auto& listed : processor.getUserPresetNames())
         if (sameFile (listed, name) && (excluded.isEmpty() || ! sameFile (listed, excluded)))
@@ -57,7 +61,8 @@ juce::String PresetNames::proposedName (const PresettableProcessor* processor)
     if (processor == nullptr)
         return "MyPreset";
 
-    if (const auto current = processor->getCurrentPresetName().trim(); processor->isCurrentPresetUser() && current.isNotEmpty())
+    if (const auto current = processor->getCurrentPresetName().trim();
+        processor->isCurrentPresetUser() && current.isNotEmpty())
         return current;
 
     return uniqueName (processor, "MyPreset", {});
@@ -82,11 +87,11 @@ juce::String PresetNames::describeProblem (const juce::String& name)
             return "A preset name cannot contain control characters or any of these: < > : \" / \\ | ? *";
 
     if (trimmed.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").isEmpty())
-        return "A preset name needs at least one letter or digit.";
+        return "A preset name needs at least one plain letter (A to Z) or digit.";
 
     if (PresetLibrary::isReservedDeviceName (trimmed))
-        return quote + PresetLibrary::sanitisePresetName (trimmed)
-               + quote + " is reserved for a device on Windows, so no preset file can have it. Please choose another name.";
+        return quote + PresetLibrary::sanitisePresetName (trimmed) + quote
+               + " is reserved for a device on Windows, so no preset file can have it. Please choose another name.";
 
     return {};
 }
@@ -104,7 +109,7 @@ DialogRequest PresetDialogs::rename (const juce::String& oldName)
 
 DialogRequest PresetDialogs::confirmDelete (const juce::String& name)
 {
-    return { "Delete Preset?", "Are you sure you want to delete " + quote + name + quote + "?", true, false, {},
+    return { "Delete Preset?",      "Are you sure you want to delete " + quote + name + quote + "?", true, false, {},
              { "Delete", "Cancel" } };
 }
 
@@ -155,10 +160,10 @@ void PresetFlows::show (const DialogRequest& request, std::function<void (int, c
         presenter->showDialog (request, std::move (onResult));
 }
 
-template <typename... Args>
-std::function<void (Args...)> PresetFlows::guarded (std::function<void (PresettableProcessor&, Args...)> handler)
+template <typename Handler>
+auto PresetFlows::guarded (Handler handler)
 {
-    return [self = juce::WeakReference<PresetFlows> (this), handler = std::move (handler)] (Args... args)
+    return [self = juce::WeakReference<PresetFlows> (this), handler = std::move (handler)] (const auto&... args)
     {
         if (self != nullptr && self->processor != nullptr)
             handler (*self->processor, args...);
@@ -205,7 +210,7 @@ void PresetFlows::showMenu (const juce::PopupMenu::Options& options)
         return;
 
     presenter->showMenu (buildMenu (*processor), options,
-                        guarded<int> ([this] (PresettableProcessor&, int code) { handleMenuResult (code); }));
+                         guarded ([this] (PresettableProcessor&, int code) { handleMenuResult (code); }));
 }
 
 void PresetFlows::handleMenuResult (int code)
@@ -277,12 +282,12 @@ void PresetFlows::openSaveDialog()
         return;
 
     show (PresetDialogs::save (PresetNames::proposedName (processor)),
-                          guarded<int, const juce::String&> (
-                              [this] (PresettableProcessor&, int result, const juce::String& text)
-                              {
-                                  if (result == 1)
-                                      save (text);
-                              }));
+          guarded (
+              [this] (PresettableProcessor&, int result, const juce::String& text)
+              {
+                  if (result == 1)
+                      save (text);
+              }));
 }
 
 void PresetFlows::save (const juce::String& name)
@@ -299,12 +304,12 @@ void PresetFlows::save (const juce::String& name)
     }
 
     show (PresetDialogs::confirmOverwrite (storedName (*processor, n)),
-                          guarded<int, const juce::String&> (
-                              [this, n] (PresettableProcessor&, int result, const juce::String&)
-                              {
-                                  if (result == 1)
-                                      saveNow (n);
-                              }));
+          guarded (
+              [this, n] (PresettableProcessor&, int result, const juce::String&)
+              {
+                  if (result == 1)
+                      saveNow (n);
+              }));
 }
 
 void PresetFlows::saveNow (const juce::String& name)
@@ -312,7 +317,8 @@ void PresetFlows::saveNow (const juce::String& name)
     const bool saved = processor->saveUserPreset (name);
     const auto stored = saved ? storedName (*processor, name) : name;
     finish (saved, PresetDialogs::savedMessage (stored),
-            "The preset " + quote + name + quote + " could not be saved. Check that the presets folder can be written to.");
+            "The preset " + quote + name + quote
+                + " could not be saved. Check that the presets folder can be written to.");
 }
 
 void PresetFlows::openRenameDialog (const juce::String& oldName)
@@ -321,12 +327,12 @@ void PresetFlows::openRenameDialog (const juce::String& oldName)
         return;
 
     show (PresetDialogs::rename (oldName),
-                          guarded<int, const juce::String&> (
-                              [this, oldName] (PresettableProcessor&, int result, const juce::String& text)
-                              {
-                                  if (result == 1)
-                                      rename (oldName, text);
-                              }));
+          guarded (
+              [this, oldName] (PresettableProcessor&, int result, const juce::String& text)
+              {
+                  if (result == 1)
+                      rename (oldName, text);
+              }));
 }
 
 void PresetFlows::rename (const juce::String& oldName, const juce::String& newName)
@@ -349,13 +355,12 @@ void PresetFlows::rename (const juce::String& oldName, const juce::String& newNa
     const auto target = storedName (*processor, n);
 
     show (PresetDialogs::confirmOverwrite (target),
-                          guarded<int, const juce::String&> (
-                              [this, o, target, failure] (PresettableProcessor& p, int result, const juce::String&)
-                              {
-                                  if (result == 1)
-                                      finish (replacePresetByRename (p, o, target), PresetDialogs::renamedMessage (o, target),
-                                              failure);
-                              }));
+          guarded (
+              [this, o, target, failure] (PresettableProcessor& p, int result, const juce::String&)
+              {
+                  if (result == 1)
+                      finish (replacePresetByRename (p, o, target), PresetDialogs::renamedMessage (o, target), failure);
+              }));
 }
 
 void PresetFlows::openDeleteConfirmation (const juce::String& name)
@@ -364,11 +369,11 @@ void PresetFlows::openDeleteConfirmation (const juce::String& name)
         return;
 
     show (PresetDialogs::confirmDelete (name),
-                          guarded<int, const juce::String&> (
-                              [this, name] (PresettableProcessor& p, int result, const juce::String&)
-                              {
-                                  if (result == 1)
-                                      finish (p.deleteUserPreset (name), PresetDialogs::deletedMessage (name),
-                                              "The preset " + quote + name + quote + " could not be deleted.");
-                              }));
+          guarded (
+              [this, name] (PresettableProcessor& p, int result, const juce::String&)
+              {
+                  if (result == 1)
+                      finish (p.deleteUserPreset (name), PresetDialogs::deletedMessage (name),
+                              "The preset " + quote + name + quote + " could not be deleted.");
+              }));
 }

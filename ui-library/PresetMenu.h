@@ -86,8 +86,8 @@ private:
     void finish (bool succeeded, const juce::String& successMessage, const juce::String& failureMessage);
 
     /** Wraps a handler so that it runs only while this object and its processor exist. */
-    template <typename... Args>
-    std::function<void (Args...)> guarded (std::function<void (PresettableProcessor&, Args...)> handler);
+    template <typename Handler>
+    auto guarded (Handler handler);
 
     PopupPresenter* presenter = nullptr;
     std::function<void()> presetChanged;

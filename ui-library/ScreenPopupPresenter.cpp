@@ -29,14 +29,15 @@ void ScreenPopupPresenter::showMenu (const juce::PopupMenu& menu, const juce::Po
     ++openMenus;
 
     // The callback keeps the look-and-feel alive: JUCE destroys the menu windows only after it.
-    shown.showMenuAsync (options,
-                         [alive = alive, self = this, lookAndFeel = menuLookAndFeel, onResult = std::move (onResult)] (int code)
-                         {
-                             if (*alive)
-                                 --self->openMenus;
+    shown.showMenuAsync (
+        options,
+        [alive = alive, self = this, lookAndFeel = menuLookAndFeel, onResult = std::move (onResult)] (int code)
+        {
+            if (*alive)
+                --self->openMenus;
 
-                             onResult (code);
-                         });
+            onResult (code);
+        });
 }
 
 juce::Rectangle<int> ScreenPopupPresenter::placeDialog (juce::Rectangle<int> dialog, juce::Rectangle<int> editor)
@@ -46,7 +47,8 @@ juce::Rectangle<int> ScreenPopupPresenter::placeDialog (juce::Rectangle<int> dia
     return juce::Rectangle<int> (width, height).withCentre (editor.getCentre());
 }
 
-void ScreenPopupPresenter::showDialog (const DialogRequest& request, std::function<void (int, const juce::String&)> onResult)
+void ScreenPopupPresenter::showDialog (const DialogRequest& request,
+                                       std::function<void (int, const juce::String&)> onResult)
 {
     const auto icon = request.warningIcon ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::NoIcon;
     auto window = std::make_unique<juce::AlertWindow> (request.title, request.message, icon);
@@ -99,8 +101,9 @@ void ScreenPopupPresenter::showDialog (const DialogRequest& request, std::functi
 
 void ScreenPopupPresenter::closeDialog (juce::AlertWindow* window)
 {
-    dialogs.erase (std::remove_if (dialogs.begin(), dialogs.end(), [window] (const auto& d) { return d.get() == window; }),
-                   dialogs.end());
+    dialogs.erase (
+        std::remove_if (dialogs.begin(), dialogs.end(), [window] (const auto& d) { return d.get() == window; }),
+        dialogs.end());
 }
 
 juce::Array<juce::AlertWindow*> ScreenPopupPresenter::getOpenDialogs() const
