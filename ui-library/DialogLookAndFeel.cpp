@@ -91,7 +91,27 @@ void DialogLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
     g.drawRoundedRectangle (bounds.reduced (0.5f), 5.0f, 1.0f);
 
     const float layoutWidth = textLayout.getWidth();
+    const float layoutX = (float) textArea.getX() + ((float) textArea.getWidth() - layoutWidth) * 0.5f;
     const float top = (float) textArea.getY() + 0.1f * (float) textArea.getHeight();
-    textLayout.draw (g, { (float) textArea.getX() + ((float) textArea.getWidth() - layoutWidth) * 0.5f, top,
-                          layoutWidth, (float) textArea.getHeight() - (top - (float) textArea.getY()) });
+
+    // The window leaves room beside the text for its icon; a warning gets a small amber sign there.
+    if (alert.getAlertType() == juce::MessageBoxIconType::WarningIcon)
+    {
+        const float side = juce::jmin (36.0f, layoutX - (float) textArea.getX() - 8.0f);
+
+        if (side > 8.0f)
+        {
+            const juce::Rectangle<float> sign (layoutX - side - 8.0f, top + 2.0f, side, side);
+            juce::Path triangle;
+            triangle.addTriangle (sign.getCentreX(), sign.getY(), sign.getRight(), sign.getBottom(), sign.getX(),
+                                  sign.getBottom());
+            g.setColour (juce::Colour (0xFFE8B64A));
+            g.strokePath (triangle, juce::PathStrokeType (0.07f * side, juce::PathStrokeType::curved,
+                                                          juce::PathStrokeType::rounded));
+            g.setFont (juce::Font (0.6f * side, juce::Font::bold));
+            g.drawText ("!", sign.withTrimmedTop (0.3f * side), juce::Justification::centred, false);
+        }
+    }
+
+    textLayout.draw (g, { layoutX, top, layoutWidth, (float) textArea.getBottom() - top });
 }

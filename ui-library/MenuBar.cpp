@@ -274,8 +274,10 @@ void MenuBar::resized()
     const int e = juce::roundToInt (d);
     const int y1 = juce::roundToInt ((h - (float) e) / 2.0f);
 
-    undoButton.setBounds (juce::roundToInt (0.01f * w + c), y1, e, e);
-    redoButton.setBounds (juce::roundToInt (c) + e + (int) juce::jmax (1.0f, 0.2f * d), y1, e, e);
+    // Redo starts a gap after Undo; measured from the bar's edge instead, the two would touch.
+    const int undoX = juce::roundToInt (0.01f * w + c);
+    undoButton.setBounds (undoX, y1, e, e);
+    redoButton.setBounds (undoX + e + (int) juce::jmax (1.0f, 0.2f * d), y1, e, e);
 
     const int p = juce::roundToInt (0.24f * w);
     presetButton.setBounds (juce::roundToInt (0.5f * w - 0.8f * (float) p), juce::roundToInt (c), p, e);
