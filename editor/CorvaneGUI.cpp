@@ -103,7 +103,7 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
     {
         knobs[(size_t) k].textFromValueFunction = [k] (double v) { return KnobTable::valueToText (kindOf (k), v); };
         knobs[(size_t) k].valueFromTextFunction = [k] (const juce::String& t)
-        { return KnobTable::textToValue (kindOf (k), t); };
+        { return KnobTable::textToValue (kindOf (k), t).value_or (0.0); };
     }
 
     buttons[addButton].onClick = [this] { addBandAtFrequency (1000.0f); };
@@ -154,7 +154,8 @@ void CorvaneGUI::setUpBandKnob (Knob k)
         knob.setSkewFactorFromMidPoint (spec.skewMidPoint);
 
     knob.textFromValueFunction = [k] (double v) { return KnobTable::valueToText (kindOf (k), v); };
-    knob.valueFromTextFunction = [k] (const juce::String& t) { return KnobTable::textToValue (kindOf (k), t); };
+    knob.valueFromTextFunction = [k] (const juce::String& t)
+    { return KnobTable::textToValue (kindOf (k), t).value_or (0.0); };
     knob.setLookAndFeel (rotaryLookAndFeel.get());
     addAndMakeVisible (knob);
 
@@ -195,7 +196,8 @@ void CorvaneGUI::setUpGlobalKnob (Knob k)
     knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     knob.setRange (spec.start, spec.end, 0.01);
     knob.textFromValueFunction = [k] (double v) { return KnobTable::valueToText (kindOf (k), v); };
-    knob.valueFromTextFunction = [k] (const juce::String& t) { return KnobTable::textToValue (kindOf (k), t); };
+    knob.valueFromTextFunction = [k] (const juce::String& t)
+    { return KnobTable::textToValue (kindOf (k), t).value_or (0.0); };
     knob.setLookAndFeel (rotaryLookAndFeel.get());
     addAndMakeVisible (knob);
 
@@ -252,10 +254,12 @@ void CorvaneGUI::commitLabelText (Knob k)
 
     auto& knob = knobs[(size_t) k];
     auto& label = valueLabels[(size_t) k];
-    const double typed = KnobTable::textToValue (kindOf (k), label.getText());
-    const double v = juce::jlimit (knob.getMinimum(), knob.getMaximum(), std::isfinite (typed) ? typed : 0.0);
+    const auto typed = KnobTable::textToValue (kindOf (k), label.getText());
 
-    if (std::abs (v - knob.getValue()) > juce::jmax (knob.getInterval() / 4.0, 1.0e-9))
+    // A text without a number changes nothing; the label shows the value again.
+    const double v = juce::jlimit (knob.getMinimum(), knob.getMaximum(), typed.value_or (knob.getValue()));
+
+    if (typed.has_value() && std::abs (v - knob.getValue()) > juce::jmax (knob.getInterval() / 4.0, 1.0e-9))
     {
         if (k == mixKnob || k == outputKnob)
         {

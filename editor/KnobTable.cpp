@@ -1,5 +1,7 @@
 #include "KnobTable.h"
 
+#include <cmath>
+
 namespace KnobTable
 {
 namespace
@@ -15,9 +17,22 @@ juce::String defaultForm (double v)
     return juce::String (v, 0);
 }
 
-double leadingNumber (const juce::String& text)
+std::optional<double> leadingNumber (const juce::String& text)
 {
-    return text.trimStart().getDoubleValue();
+    const auto trimmed = text.trimStart();
+    auto t = trimmed.getCharPointer();
+
+    if (*t == '+' || *t == '-')
+        ++t;
+
+    if (*t == '.')
+        ++t;
+
+    if (! juce::CharacterFunctions::isDigit (*t))
+        return std::nullopt;
+
+    const double v = trimmed.getDoubleValue();
+    return std::isfinite (v) ? std::optional<double> (v) : std::nullopt;
 }
 } // namespace
 
@@ -73,15 +88,17 @@ juce::String valueToText (Kind kind, double v)
     return {};
 }
 
-double textToValue (Kind kind, const juce::String& text)
+std::optional<double> textToValue (Kind kind, const juce::String& text)
 {
-    if (kind == Kind::frequency)
-        return leadingNumber (text) * (text.containsIgnoreCase ("k") ? 1000.0 : 1.0);
-
     if (kind == Kind::width && text.containsIgnoreCase ("full"))
         return 10.0;
 
-    return leadingNumber (text);
+    const auto number = leadingNumber (text);
+
+    if (kind == Kind::frequency && number.has_value() && text.containsIgnoreCase ("k"))
+        return *number * 1000.0;
+
+    return number;
 }
 
 int fieldIndexFor (Kind kind)

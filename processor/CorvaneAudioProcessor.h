@@ -90,7 +90,8 @@ public:
     static constexpr int numSpectrumPoints = corvane::SpectrumAnalyser::numPoints;
     float getInputSpectrumDb (int point) const noexcept { return analyser.getInputLevelDb (point); }
     float getOutputSpectrumDb (int point) const noexcept { return analyser.getOutputLevelDb (point); }
-    void copySpectra (std::array<float, numSpectrumPoints>& input, std::array<float, numSpectrumPoints>& output) const noexcept;
+    void copySpectra (std::array<float, numSpectrumPoints>& input,
+                      std::array<float, numSpectrumPoints>& output) const noexcept;
 
     /** A band's engine, read-only, for tests and diagnostics; slots outside 0 to 9 give slot 0. */
     const corvane::BandEngine& getBandEngine (int slot) const noexcept;
@@ -136,6 +137,11 @@ public:
     void commitTransaction();
     void cancelTransaction();
     bool isTransactionOpen() const noexcept { return transactionOpen; }
+
+    /** True after an undo or redo cancelled an open transaction, until the gesture that opened it
+        ends (its commit) or a new one begins: its remaining edits are applied but not recorded.
+    */
+    bool isRecordingSuspended() const noexcept { return recordingSuspended; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
 
     /** Bytes the newest recorded undo step holds: the step object and its two packed snapshots. */
@@ -171,7 +177,8 @@ private:
     static void passThrough (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int numSamples) noexcept;
     bool copyAndCleanInputs (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int numSamples) noexcept;
     void setGlobalTargets() noexcept;
-    void mixChunk (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight, int start, int length) noexcept;
+    void mixChunk (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight, int start,
+                   int length) noexcept;
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
@@ -186,13 +193,13 @@ private:
 
     corvane::SpectrumAnalyser analyser;
 
-    std::array<std::array<std::atomic<float>*, corvane::numBandFields>, corvane::numBands> bandParameterTable {};
+    std::array<std::array<std::atomic<float>*, corvane::numBandFields>, corvane::numBands> bandParameterTable{};
     std::atomic<float>* powerValue = nullptr;
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* outputValue = nullptr;
 
-    std::array<std::atomic<float>, corvane::numBands> gainReductionValues {};
-    std::array<std::atomic<float>, corvane::numBands> detectorLevels {};
+    std::array<std::atomic<float>, corvane::numBands> gainReductionValues{};
+    std::array<std::atomic<float>, corvane::numBands> detectorLevels{};
 
     std::array<corvane::BandEngine, corvane::numBands> bandEngines;
 
@@ -203,19 +210,20 @@ private:
     juce::CriticalSection presetInfoLock;
     juce::UndoManager undoManager;
     ProductInfo productInfo;
-    PresetLibrary presetLibrary { productInfo };
+    PresetLibrary presetLibrary{ productInfo };
 
-    juce::String currentPresetName { "Presets" };
+    juce::String currentPresetName{ "Presets" };
     bool currentPresetIsUser = false;
-    std::atomic<bool> presetModified { false };
-    std::atomic<bool> suppressModified { false };
-    std::atomic<bool> undoRedoBusy { false };
+    std::atomic<bool> presetModified{ false };
+    std::atomic<bool> suppressModified{ false };
+    std::atomic<bool> undoRedoBusy{ false };
 
-    std::atomic<bool> savedWindowSizeSet { false };
-    std::atomic<float> savedWindowWidth { 1040.0f };
-    std::atomic<float> savedWindowHeight { 620.0f };
+    std::atomic<bool> savedWindowSizeSet{ false };
+    std::atomic<float> savedWindowWidth{ 1040.0f };
+    std::atomic<float> savedWindowHeight{ 620.0f };
 
     bool transactionOpen = false;
+    bool recordingSuspended = false;
     juce::ValueTree pendingBeforeState;
     size_t newestHistoryStepSize = 0;
     CompactTree::Packer snapshotPacker;

@@ -11,12 +11,13 @@ constexpr float sameValueTolerance = 1.0e-7f;
 
 /** Runs a band edit inside its own named transaction, unless the caller already has one open, in
     which case the edit joins it and the caller decides when the step ends. A transaction opened
-    here is committed when the edit changed something and cancelled otherwise.
+    here is committed when the edit changed something and cancelled otherwise. While an undo has
+    suspended recording in the middle of a gesture, the edit is applied and not recorded.
 */
 template <typename Edit>
 bool editInOwnTransaction (CorvaneAudioProcessor& processor, const juce::String& name, Edit&& edit)
 {
-    const bool opened = ! processor.isTransactionOpen();
+    const bool opened = ! processor.isTransactionOpen() && ! processor.isRecordingSuspended();
 
     if (opened)
         processor.beginTransaction (name);

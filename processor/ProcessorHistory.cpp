@@ -50,11 +50,20 @@ public:
     size_t getStoredSize() const noexcept { return sizeof (*this) + before.getPackedSize() + after.getPackedSize(); }
 
 private:
+    /** The window size is not an edit: the open editor keeps its size, so the saved one stays too. */
     void apply (const CompactTree& state)
     {
+        const bool sizeSet = processor->isSavedWindowSizeSet();
+        const float width = processor->getSavedWindowWidth();
+        const float height = processor->getSavedWindowHeight();
+
         const bool wasSuppressed = processor->suppressModified.exchange (true);
         processor->applyState (state.toValueTree(), true);
         processor->suppressModified.store (wasSuppressed);
+
+        processor->savedWindowWidth.store (width);
+        processor->savedWindowHeight.store (height);
+        processor->savedWindowSizeSet.store (sizeSet);
     }
 
     CorvaneAudioProcessor* processor;
@@ -69,6 +78,8 @@ void CorvaneAudioProcessor::beginTransaction (const juce::String& name)
     if (undoRedoBusy.load() || transactionOpen)
         return;
 
+    recordingSuspended = false;
+
     undoManager.beginNewTransaction (name);
     pendingBeforeState = captureState();
     transactionOpen = true;
@@ -76,6 +87,9 @@ void CorvaneAudioProcessor::beginTransaction (const juce::String& name)
 
 void CorvaneAudioProcessor::commitTransaction()
 {
+    // The end of a gesture whose transaction an undo or redo cancelled: nothing to record.
+    recordingSuspended = false;
+
     if (! transactionOpen)
         return;
 
@@ -115,6 +129,10 @@ void CorvaneAudioProcessor::undo()
     if (! canUndo() || undoRedoBusy.exchange (true))
         return;
 
+    // A gesture still in progress must not record its later changes as steps of their own.
+    if (transactionOpen)
+        recordingSuspended = true;
+
     cancelTransaction();
     suppressModified.store (true);
     undoManager.undo();
@@ -126,6 +144,10 @@ void CorvaneAudioProcessor::redo()
 {
     if (! canRedo() || undoRedoBusy.exchange (true))
         return;
+
+    // A gesture still in progress must not record its later changes as steps of their own.
+    if (transactionOpen)
+        recordingSuspended = true;
 
     cancelTransaction();
     suppressModified.store (true);

@@ -9,7 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build_dir="$repo_root/build"
 configure_build "$build_dir" Release
-cmake --build "$build_dir" -j "$jobs" --target Corvane_VST3 Corvane_LV2 Corvane_Standalone corvane-render
+cmake --build "$build_dir" -j "$jobs" --target Corvane_VST3 Corvane_LV2 Corvane_Standalone corvane-render corvane-snapshot
 
 artefacts="$build_dir/Corvane_artefacts/Release"
 vst3_dir="$HOME/.vst3"
@@ -22,11 +22,13 @@ cp -R "$artefacts/VST3/Corvane.vst3" "$vst3_dir/"
 cp -R "$artefacts/LV2/Corvane.lv2" "$lv2_dir/"
 install -m 755 "$artefacts/Standalone/Corvane" "$bin_dir/Corvane"
 install -m 755 "$build_dir/tools/corvane-render" "$bin_dir/corvane-render"
+install -m 755 "$build_dir/tools/corvane-snapshot" "$bin_dir/corvane-snapshot"
 
 echo "VST3 plug-in:   $vst3_dir/Corvane.vst3"
 echo "LV2 plug-in:    $lv2_dir/Corvane.lv2"
 echo "Standalone app: $bin_dir/Corvane"
 echo "Renderer:       $bin_dir/corvane-render"
+echo "Snapshots:      $bin_dir/corvane-snapshot"
 
 if [ -n "${DISPLAY:-}" ]; then
     echo "Starting the Standalone app..."

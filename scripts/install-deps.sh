@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source libflac-dev
     libgtest-dev libbenchmark-dev
-    fonts-dejavu-core xvfb x11-utils lilv-utils jq
+    fonts-dejavu-core fonts-open-sans xvfb x11-utils lilv-utils jq
 )
 
 missing=()

@@ -111,11 +111,37 @@ TEST_F (History, UndoDuringAnOpenTransactionCancelsIt)
     EXPECT_FALSE (processor.isTransactionOpen());
     EXPECT_FALSE (processor.isBandActive (0));
 
-    processor.editBand (0, bandAt (1200.0f)); // the rest of the drag, now its own step
-    processor.commitTransaction();
+    // The rest of the drag is applied but recorded nowhere, and the redo history survives it.
+    processor.editBand (0, bandAt (1200.0f));
+    processor.editBand (0, bandAt (1300.0f));
+    EXPECT_NEAR (processor.readBandSettings (0).frequency, 1300.0f, 0.1f);
+    processor.commitTransaction(); // mouse-up
 
+    EXPECT_EQ (undoSteps (processor), 0);
+    EXPECT_TRUE (processor.canRedo());
+
+    // After the gesture has ended, edits are steps again.
+    processor.editBand (0, bandAt (1500.0f));
     EXPECT_EQ (processor.getUndoManager().getUndoDescriptions(), juce::StringArray ({ "Edit Band" }));
-    EXPECT_FALSE (processor.canRedo());
+}
+
+TEST_F (History, UndoAndRedoLeaveTheSavedWindowSizeAsItIs)
+{
+    processor.setSavedWindowSize (1223.0f, 728.0f);
+    processor.addBand (bandAt (500.0f));
+    processor.setSavedWindowSize (1500.0f, 893.0f); // the user resized the open editor
+
+    processor.undo();
+    EXPECT_FALSE (processor.isBandActive (0));
+    EXPECT_TRUE (processor.isSavedWindowSizeSet());
+    EXPECT_EQ (processor.getSavedWindowWidth(), 1500.0f);
+    EXPECT_EQ (processor.getSavedWindowHeight(), 893.0f);
+
+    processor.clearSavedWindowSize();
+    processor.redo();
+    EXPECT_TRUE (processor.isBandActive (0));
+    EXPECT_FALSE (processor.isSavedWindowSizeSet());
+    EXPECT_EQ (processor.getSavedWindowWidth(), 1500.0f);
 }
 
 TEST_F (History, AddBandTakesTheLowestFreeSlot)

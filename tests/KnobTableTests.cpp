@@ -1,0 +1,134 @@
+#include "BandSelection.h"
+#include "KnobTable.h"
+
+#include <gtest/gtest.h>
+
+using KnobTable::Kind;
+
+namespace
+{
+struct TextCase
+{
+    Kind kind;
+    double value;
+    const char* text;
+};
+
+struct ParseCase
+{
+    Kind kind;
+    const char* text;
+    std::optional<double> value;
+};
+
+class ValueTexts : public ::testing::TestWithParam<TextCase>
+{
+};
+
+class TypedValues : public ::testing::TestWithParam<ParseCase>
+{
+};
+} // namespace
+
+TEST_P (ValueTexts, ShowTheValue)
+{
+    const auto c = GetParam();
+    EXPECT_EQ (KnobTable::valueToText (c.kind, c.value), juce::String (c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Knobs, ValueTexts,
+    ::testing::Values (TextCase{ Kind::frequency, 1000.0, "1.00 kHz" }, TextCase{ Kind::frequency, 2500.0, "2.50 kHz" },
+                       TextCase{ Kind::frequency, 440.0, "440 Hz" }, TextCase{ Kind::frequency, 440.25, "440.25 Hz" },
+                       TextCase{ Kind::frequency, 999.5, "999.5 Hz" },
+                       TextCase{ Kind::frequency, 20000.0, "20.00 kHz" }, TextCase{ Kind::width, 2.0, "2.00 oct" },
+                       TextCase{ Kind::width, 9.94, "9.94 oct" }, TextCase{ Kind::width, 9.95, "FULL" },
+                       TextCase{ Kind::width, 10.0, "FULL" }, TextCase{ Kind::threshold, -24.0, "-24.0 dB" },
+                       TextCase{ Kind::threshold, -0.04, "0.0 dB" }, TextCase{ Kind::ratio, 4.0, "4.00:1" },
+                       TextCase{ Kind::ratio, 19.94, "19.94:1" }, TextCase{ Kind::ratio, 19.95, "20:1" },
+                       TextCase{ Kind::ratio, 20.0, "20:1" }, TextCase{ Kind::attack, 15.0, "15.0 ms" },
+                       TextCase{ Kind::attack, 9.999, "10.00 ms" }, TextCase{ Kind::attack, 0.1, "0.10 ms" },
+                       TextCase{ Kind::release, 99.96, "100.0 ms" }, TextCase{ Kind::release, 140.0, "140 ms" },
+                       TextCase{ Kind::release, 140.5, "140.5 ms" }, TextCase{ Kind::makeup, 0.0, "0.0 dB" },
+                       TextCase{ Kind::makeup, -12.0, "-12.0 dB" }, TextCase{ Kind::mix, 100.0, "100%" },
+                       TextCase{ Kind::mix, 37.5, "37.5%" }, TextCase{ Kind::output, 1.25, "1.3 dB" }));
+
+TEST_P (TypedValues, ReadTheLeadingNumber)
+{
+    const auto c = GetParam();
+    const auto value = KnobTable::textToValue (c.kind, c.text);
+    ASSERT_EQ (value.has_value(), c.value.has_value()) << c.text;
+
+    if (value.has_value())
+        EXPECT_DOUBLE_EQ (*value, *c.value) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Knobs, TypedValues,
+    ::testing::Values (ParseCase{ Kind::frequency, "2.5k", 2500.0 }, ParseCase{ Kind::frequency, "2.5 KHZ", 2500.0 },
+                       ParseCase{ Kind::frequency, "440", 440.0 }, ParseCase{ Kind::frequency, "  440 Hz", 440.0 },
+                       ParseCase{ Kind::width, "full", 10.0 }, ParseCase{ Kind::width, "FuLL", 10.0 },
+                       ParseCase{ Kind::width, "3.5 oct", 3.5 }, ParseCase{ Kind::ratio, "20:1", 20.0 },
+                       ParseCase{ Kind::threshold, "-12.5 dB", -12.5 },
+                       ParseCase{ Kind::attack, "garbage", std::nullopt }, ParseCase{ Kind::mix, "", std::nullopt },
+                       ParseCase{ Kind::frequency, "k", std::nullopt }, ParseCase{ Kind::output, "-3", -3.0 },
+                       ParseCase{ Kind::output, " -.5dB", -0.5 }, ParseCase{ Kind::attack, ".25", 0.25 }));
+
+TEST (KnobTable, RangesAndSkewsMatchTheParameters)
+{
+    struct Row
+    {
+        Kind kind;
+        double start, end, mid;
+        int field;
+    };
+
+    for (const auto& row : { Row{ Kind::frequency, 20.0, 20000.0, 1000.0, 3 }, Row{ Kind::width, 0.25, 10.0, 0.0, 4 },
+                             Row{ Kind::threshold, -60.0, 0.0, 0.0, 5 }, Row{ Kind::ratio, 1.0, 20.0, 4.0, 6 },
+                             Row{ Kind::attack, 0.1, 250.0, 15.0, 7 }, Row{ Kind::release, 5.0, 2000.0, 140.0, 8 },
+                             Row{ Kind::makeup, -12.0, 12.0, 0.0, 9 }, Row{ Kind::mix, 0.0, 100.0, 0.0, 3 },
+                             Row{ Kind::output, -18.0, 18.0, 0.0, 3 } })
+    {
+        const auto spec = KnobTable::specFor (row.kind);
+        EXPECT_EQ (spec.start, row.start);
+        EXPECT_EQ (spec.end, row.end);
+        EXPECT_EQ (spec.skewMidPoint, row.mid);
+        EXPECT_EQ (KnobTable::fieldIndexFor (row.kind), row.field);
+    }
+}
+
+//==============================================================================
+namespace
+{
+struct DeleteCase
+{
+    std::initializer_list<int> activeAfterDelete;
+    int deleted;
+    int expected;
+};
+
+BandSelection::ActiveFlags flags (std::initializer_list<int> slots)
+{
+    BandSelection::ActiveFlags active{};
+
+    for (int s : slots)
+        active[(size_t) s] = true;
+
+    return active;
+}
+} // namespace
+
+TEST (BandSelection, AfterDeleteTheNearestNeighbourLowerFirst)
+{
+    for (const auto& c : { DeleteCase{ { 2, 6 }, 4, 2 }, DeleteCase{ { 7 }, 4, 7 }, DeleteCase{ { 3, 5 }, 4, 3 },
+                           DeleteCase{ { 5, 9 }, 4, 5 }, DeleteCase{ { 0 }, 9, 0 }, DeleteCase{ { 9 }, 0, 9 },
+                           DeleteCase{ { 1, 8 }, 0, 1 }, DeleteCase{ {}, 4, -1 } })
+        EXPECT_EQ (BandSelection::afterDelete (flags (c.activeAfterDelete), c.deleted), c.expected)
+            << "deleted slot " << c.deleted;
+}
+
+TEST (BandSelection, FirstActive)
+{
+    EXPECT_EQ (BandSelection::firstActive (flags ({})), -1);
+    EXPECT_EQ (BandSelection::firstActive (flags ({ 8, 3 })), 3);
+}

@@ -1,0 +1,188 @@
+// corvane-snapshot: opens the editor for a processor that plays programme material through a
+// factory preset, and writes pictures of it as PNG files.
+//
+//   corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... [--preset NAME] [--power on|off|both]
+//
+// Each picture is named editor-SIZE.png (editor-SIZE-off.png with the power off). The window size
+// for each display size is the one a new editor takes on a 1920 x 1040 work area.
+#include "BenchProcessor.h"
+#include "CorvaneAudioProcessorEditor.h"
+#include "EditorSizing.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+
+namespace
+{
+constexpr int exitUsage = 2;
+constexpr int exitFailure = 1;
+const int allSizes[] = { 50, 75, 100, 125, 150 };
+
+void usage()
+{
+    std::fprintf (stderr, "usage: corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... "
+                          "[--preset NAME] [--power on|off|both]\n");
+}
+
+int presetForPercent (int percent)
+{
+    for (int i = 0; i < 5; ++i)
+        if (allSizes[i] == percent)
+            return i;
+
+    return -1;
+}
+
+struct Options
+{
+    juce::File out = juce::File::getCurrentWorkingDirectory();
+    juce::Array<int> sizes;
+    juce::String preset{ "Three-Zone Control" };
+    bool powerOn = true, powerOff = true;
+};
+
+bool parse (const juce::StringArray& args, Options& o)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+
+        if ((a == "--out" || a == "--size" || a == "--sizes" || a == "--preset" || a == "--power") && ! hasValue)
+            return false;
+
+        if (a == "--out")
+            o.out = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        else if (a == "--size" || a == "--sizes")
+        {
+            for (const auto& item : juce::StringArray::fromTokens (args[++i], ",", {}))
+            {
+                if (item == "all")
+                {
+                    for (int s : allSizes)
+                        o.sizes.addIfNotAlreadyThere (s);
+                }
+                else if (presetForPercent (item.trimCharactersAtEnd ("%").getIntValue()) >= 0)
+                    o.sizes.addIfNotAlreadyThere (item.trimCharactersAtEnd ("%").getIntValue());
+                else
+                    return false;
+            }
+        }
+        else if (a == "--preset")
+            o.preset = args[++i];
+        else if (a == "--power")
+        {
+            const auto v = args[++i];
+            o.powerOn = v == "on" || v == "both";
+            o.powerOff = v == "off" || v == "both";
+
+            if (! (o.powerOn || o.powerOff))
+                return false;
+        }
+        else
+            return false;
+    }
+
+    if (o.sizes.isEmpty())
+        o.sizes.add (100);
+
+    return true;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    return stream.openedOk() && png.writeImageToStream (image, stream);
+}
+
+/** One picture: a fresh editor at the size a new one takes for this display size. */
+bool snapshot (BenchProcessor& bench, int percent, bool power, const juce::File& file)
+{
+    auto& processor = bench.get();
+    bench.set ("power", power ? 1.0f : 0.0f);
+    bench.run (64); // the analyser publishes every 2048 samples: let spectra and meters settle
+
+    const auto size =
+        EditorSizing::defaultWindowSize (processor.getProductInfo(), 1920, 1040, presetForPercent (percent));
+    processor.setSavedWindowSize ((float) size.width, (float) size.height);
+
+    std::unique_ptr<CorvaneAudioProcessorEditor> editor (
+        dynamic_cast<CorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+
+    if (editor == nullptr)
+        return false;
+
+    editor->setSize (size.width, size.height);
+
+    // The timer's work: select, load the panel, fade to the power state, follow the meters.
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        bench.run (3);
+        editor->getGui().runTimerTick();
+    }
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+
+    const bool written = writePng (image, file);
+    std::printf ("%s %dx%d %s\n", written ? "wrote" : "FAILED", size.width, size.height,
+                 file.getFullPathName().toRawUTF8());
+    return written;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::CharPointer_UTF8 (argv[i]));
+
+    Options options;
+
+    if (! parse (args, options))
+    {
+        usage();
+        return exitUsage;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const ProgrammeMaterial material;
+    BenchProcessor bench (material);
+    auto& processor = bench.get();
+
+    if (! processor.getFactoryPresetNames().contains (options.preset))
+    {
+        std::fprintf (stderr, "corvane-snapshot: no factory preset \"%s\"; there are: %s\n", options.preset.toRawUTF8(),
+                      processor.getFactoryPresetNames().joinIntoString (", ").toRawUTF8());
+        return exitUsage;
+    }
+
+    processor.loadFactoryPreset (options.preset);
+
+    if (! options.out.isDirectory() && options.out.createDirectory().failed())
+    {
+        std::fprintf (stderr, "corvane-snapshot: cannot create %s\n", options.out.getFullPathName().toRawUTF8());
+        return exitFailure;
+    }
+
+    bool ok = true;
+
+    for (int percent : options.sizes)
+    {
+        if (options.powerOn)
+            ok = snapshot (bench, percent, true, options.out.getChildFile ("editor-" + juce::String (percent) + ".png"))
+                 && ok;
+
+        if (options.powerOff)
+            ok = snapshot (bench, percent, false,
+                           options.out.getChildFile ("editor-" + juce::String (percent) + "-off.png"))
+                 && ok;
+    }
+
+    return ok ? 0 : exitFailure;
+}
