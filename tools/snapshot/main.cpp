@@ -160,11 +160,17 @@ bool snapshotWithPopup (CorvaneAudioProcessorEditor& editor, const std::function
     if (popup == nullptr)
         return false;
 
-    auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    // The picture grows to take in a menu that reaches past the editor's edge, as it may on screen.
+    const auto popupArea = popup->getScreenBounds() - editor.getScreenPosition();
+    const auto canvas = editor.getLocalBounds().getUnion (popupArea);
+    juce::Image image (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
     {
         juce::Graphics g (image);
-        const auto offset = popup->getScreenPosition() - editor.getScreenPosition();
-        g.drawImageAt (popup->createComponentSnapshot (popup->getLocalBounds(), true, 1.0f), offset.x, offset.y);
+        g.fillAll (juce::Colour (0xFF1E2024));
+        g.drawImageAt (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), -canvas.getX(),
+                       -canvas.getY());
+        g.drawImageAt (popup->createComponentSnapshot (popup->getLocalBounds(), true, 1.0f),
+                       popupArea.getX() - canvas.getX(), popupArea.getY() - canvas.getY());
     }
 
     popup->exitModalState (0);
