@@ -215,7 +215,7 @@ void MenuBar::showDisplaySizeMenu()
 
     presenter->showMenu (buildDisplaySizeMenu (guiScalePreset, isAutoSaveEnabled()),
                          menuOptions (settingsButton, juce::roundToInt (juce::jmax (2.8f * h, 130.0f))),
-                         [self = juce::WeakReference<MenuBar> (this)] (int code)
+                         [self = juce::Component::SafePointer<MenuBar> (this)] (int code)
                          {
                              if (self != nullptr)
                                  self->handleDisplaySizeResult (code);
@@ -248,7 +248,7 @@ void MenuBar::handleDisplaySizeResult (int code)
 
         // Reopened so the user sees the new tick.
         juce::MessageManager::callAsync (
-            [self = juce::WeakReference<MenuBar> (this)]
+            [self = juce::Component::SafePointer<MenuBar> (this)]
             {
                 if (self != nullptr)
                     self->showDisplaySizeMenu();

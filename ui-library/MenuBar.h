@@ -112,6 +112,5 @@ private:
     std::unique_ptr<PopupPresenter> presenter;
     PresetFlows presetFlows;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (MenuBar)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MenuBar)
 };
