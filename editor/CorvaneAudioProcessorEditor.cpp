@@ -16,7 +16,12 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor&
     menuBar.enableSettings();
     displaySizePreset = menuBar.readDefaultGuiScalePreset();
     menuBar.setGuiScalePreset (displaySizePreset);
-    menuBar.setGuiScaleCallback ([this] (MenuBar::GuiScalePreset preset) { displaySizeChosen (preset); });
+    menuBar.setGuiScaleCallback (
+        [this] (MenuBar::GuiScalePreset preset)
+        {
+            menuBar.setGuiScalePreset (preset);
+            chooseDisplaySize (preset);
+        });
 
     addAndMakeVisible (gui);
     addAndMakeVisible (menuBar);
@@ -24,18 +29,6 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor&
 }
 
 CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor() = default;
-
-void CorvaneAudioProcessorEditor::displaySizeChosen (MenuBar::GuiScalePreset preset)
-{
-    displaySizePreset = preset;
-    menuBar.setGuiScalePreset (preset);
-
-    // A chosen size replaces the size the user last dragged to.
-    corvaneProcessor.clearSavedWindowSize();
-    applyWindowSize();
-    resized();
-    repaint();
-}
 
 // The strip behind the menu bar shows the GUI's background colour.
 void CorvaneAudioProcessorEditor::paint (juce::Graphics& g)
@@ -56,6 +49,15 @@ void CorvaneAudioProcessorEditor::resized()
 
     if (! applyingSize && w >= minimumWidth && h >= minimumHeight)
         corvaneProcessor.setSavedWindowSize ((float) w, (float) h);
+}
+
+void CorvaneAudioProcessorEditor::chooseDisplaySize (int preset)
+{
+    displaySizePreset = preset;
+    corvaneProcessor.clearSavedWindowSize();
+    applyWindowSize();
+    resized();
+    repaint();
 }
 
 juce::Rectangle<int> CorvaneAudioProcessorEditor::getScreenArea() const

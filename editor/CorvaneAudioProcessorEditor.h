@@ -26,6 +26,11 @@ public:
 
     int getDisplaySizePreset() const noexcept { return displaySizePreset; }
 
+    /** A display size chosen by the user (0 = 50 % .. 4 = 150 %): forgets the saved size and takes,
+        and saves, the new preset's default size.
+    */
+    void chooseDisplaySize (int preset);
+
     CorvaneGUI& getGui() noexcept { return gui; }
 
     /** The strip across the top that the menu bar fills. */
@@ -35,7 +40,6 @@ public:
 
 private:
     juce::Rectangle<int> getScreenArea() const;
-    void displaySizeChosen (MenuBar::GuiScalePreset preset);
 
     CorvaneAudioProcessor& corvaneProcessor;
     const ProductInfo productInfo;

@@ -26,6 +26,55 @@ KnobTable::Kind kindOf (int knob)
     return static_cast<KnobTable::Kind> (knob);
 }
 
+/** The whole pixels that an opaque rounded rectangle r with corner k covers for certain. */
+juce::Rectangle<int> coveredInterior (juce::Rectangle<float> r, float k)
+{
+    const auto inner = r.reduced (0.3f * k + 1.0f); // its corners lie on the rounded corners' arcs
+    return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (inner.getX()), (int) std::ceil (inner.getY()),
+                                                     (int) std::floor (inner.getRight()),
+                                                     (int) std::floor (inner.getBottom()));
+}
+
+/** Fills what lies under an opaque panel only where it can show: around the panel's interior.
+    Only on an unscaled context, where the excluded pixels are exactly those of the interior.
+*/
+template <typename Fill>
+void fillAround (juce::Graphics& g, juce::Rectangle<int> interior, Fill&& fill)
+{
+    const juce::Graphics::ScopedSaveState saved (g);
+
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && ! interior.isEmpty())
+        g.excludeClipRegion (interior);
+
+    fill();
+}
+
+/** Fills a rounded rectangle with a vertical gradient. The opaque interior is filled one row of one
+    colour at a time, which the software renderer copies instead of blending pixel by pixel; only the
+    rim goes through the gradient filler.
+*/
+void fillVerticalGradient (juce::Graphics& g, juce::Rectangle<float> r, float k, const juce::ColourGradient& gradient)
+{
+    const bool unscaled = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    const auto interior = unscaled && gradient.isOpaque() ? coveredInterior (r, k) : juce::Rectangle<int>();
+
+    fillAround (g, interior,
+                [&]
+                {
+                    g.setGradientFill (gradient);
+                    g.fillRoundedRectangle (r, k);
+                });
+
+    const float top = (float) gradient.point1.y, height = (float) (gradient.point2.y - gradient.point1.y);
+
+    for (int y = interior.getY(); y < interior.getBottom(); ++y)
+    {
+        const float position = height > 0.0f ? ((float) y + 0.5f - top) / height : 0.0f;
+        g.setColour (gradient.getColourAtPosition (juce::jlimit (0.0, 1.0, (double) position)));
+        g.fillRect (interior.getX(), y, interior.getWidth(), 1);
+    }
+}
+
 /** The settings a band added from the GUI starts with. */
 BandSettings newBandSettings (float hz)
 {
@@ -502,8 +551,10 @@ bool CorvaneGUI::isBandKnobHeld() const
 void CorvaneGUI::repaintLiveViews()
 {
     graph->repaint();
-    repaint (layout.detectorColumn.getSmallestIntegerContainer());
-    repaint (layout.bandMeter.getSmallestIntegerContainer());
+
+    // The meter is repainted only when what it shows has changed: an idle editor costs nothing.
+    if (! (currentMeterState() == shownMeterState))
+        repaint (layout.bandMeter.getSmallestIntegerContainer());
 }
 
 void CorvaneGUI::timerCallback()
@@ -566,6 +617,7 @@ void CorvaneGUI::resized()
 {
     const float W = (float) getWidth(), H = (float) getHeight();
     layout = GuiLayout::compute (W, H);
+    staticLayer = {};
 
     graph->setBounds (GuiLayout::toPixels (layout.graph));
     emblem->setBounds (GuiLayout::toPixels (layout.emblem));
@@ -597,6 +649,37 @@ void CorvaneGUI::resized()
 
 void CorvaneGUI::paint (juce::Graphics& g)
 {
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::roundToInt ((float) getWidth() * scale), h = juce::roundToInt ((float) getHeight() * scale);
+
+    if (w > 0 && h > 0)
+    {
+        if (! staticLayer.isValid() || staticLayer.getWidth() != w || staticLayer.getHeight() != h
+            || staticLayerScale != scale)
+        {
+            staticLayer = juce::Image (juce::Image::ARGB, w, h, true);
+            juce::Graphics layer (staticLayer);
+            layer.addTransform (juce::AffineTransform::scale (scale));
+            paintStaticLayer (layer);
+            staticLayerScale = scale;
+        }
+
+        if (scale == 1.0f)
+            g.drawImageAt (staticLayer, 0, 0);
+        else
+            g.drawImageTransformed (staticLayer, juce::AffineTransform::scale (1.0f / scale));
+    }
+
+    // The captions fade with the power, so they are drawn on top rather than kept in the image.
+    paintTitleAndCaptions (g);
+    paintBandMeter (g);
+
+    if (g.clipRegionIntersects (layout.bandMeter.getSmallestIntegerContainer()))
+        shownMeterState = currentMeterState();
+}
+
+void CorvaneGUI::paintStaticLayer (juce::Graphics& g) const
+{
     paintBackgroundAndFrame (g);
 
     paintSectionPanel (g, layout.graphSection, true);
@@ -610,9 +693,29 @@ void CorvaneGUI::paint (juce::Graphics& g)
 
     paintInsetPanel (g, layout.mix.cell, false);
     paintInsetPanel (g, layout.output.cell, false);
+}
 
-    paintTitleAndCaptions (g);
-    paintBandMeter (g);
+bool CorvaneGUI::MeterState::operator== (const MeterState& o) const
+{
+    return band == o.band && level == o.level && reduction == o.reduction && threshold == o.threshold
+           && ratio == o.ratio && fade == o.fade;
+}
+
+CorvaneGUI::MeterState CorvaneGUI::currentMeterState() const
+{
+    MeterState m;
+    m.fade = powerFadeLevel;
+
+    if (! isSelectedBandUsable())
+        return m;
+
+    const auto s = processor.readBandSettings (selectedBand);
+    m.band = selectedBand;
+    m.level = processor.getDetectorLevelDb (selectedBand);
+    m.reduction = processor.getGainReductionDb (selectedBand);
+    m.threshold = s.threshold;
+    m.ratio = s.ratio;
+    return m;
 }
 
 void CorvaneGUI::paintBackgroundAndFrame (juce::Graphics& g) const
@@ -621,20 +724,23 @@ void CorvaneGUI::paintBackgroundAndFrame (juce::Graphics& g) const
     const float s = getGuiScale();
     const auto bounds = getLocalBounds().toFloat();
 
-    g.setGradientFill (vertical (juce::Colour (0xff0a0c10), juce::Colour (0xff05070a), bounds));
-    g.fillAll();
-
     const float i = 0.014f * W, k = 0.016f * W;
     const juce::Rectangle<float> F (i, i, juce::jmax (0.0f, W - 2.0f * i), juce::jmax (0.0f, H - 2.0f * i));
 
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x61));
-    g.fillRoundedRectangle ({ F.getX() - s, F.getY() + 2.5f * s, F.getWidth() + 2.0f * s, F.getHeight() + 2.0f * s },
-                            k);
+    // The frame's body is opaque: the background and its shadow are filled only where they show.
+    fillAround (g, coveredInterior (F, k),
+                [&]
+                {
+                    g.setGradientFill (vertical (juce::Colour (0xff0a0c10), juce::Colour (0xff05070a), bounds));
+                    g.fillAll();
+                    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x61));
+                    g.fillRoundedRectangle (
+                        { F.getX() - s, F.getY() + 2.5f * s, F.getWidth() + 2.0f * s, F.getHeight() + 2.0f * s }, k);
+                });
 
     auto body = vertical (juce::Colour (0xff4f5763), juce::Colour (0xff262c35), F);
     body.addColour (0.46, juce::Colour (0xff3d4551));
-    g.setGradientFill (body);
-    g.fillRoundedRectangle (F, k);
+    fillVerticalGradient (g, F, k, body);
 
     g.setColour (juce::Colour (0x7696a4b7));
     g.drawRoundedRectangle (F, k, 1.1f * s);
@@ -654,12 +760,17 @@ void CorvaneGUI::paintSectionPanel (juce::Graphics& g, juce::Rectangle<float> r,
     const float s = getGuiScale();
     const float k = 0.01f * (float) getWidth();
 
-    g.setColour (juce::Colours::black.withAlpha (variantA ? 0.34f : 0.28f));
-    g.fillRoundedRectangle (
-        { r.getX() - 0.8f * s, r.getY() + 3.0f * s - 0.8f * s, r.getWidth() + 1.6f * s, r.getHeight() + 1.6f * s }, k);
-    g.setGradientFill (variantA ? vertical (juce::Colour (0xff2b333e), juce::Colour (0xff13181f), r)
-                                : vertical (juce::Colour (0xff313944), juce::Colour (0xff191e25), r));
-    g.fillRoundedRectangle (r, k);
+    fillAround (g, coveredInterior (r, k),
+                [&]
+                {
+                    g.setColour (juce::Colours::black.withAlpha (variantA ? 0.34f : 0.28f));
+                    g.fillRoundedRectangle ({ r.getX() - 0.8f * s, r.getY() + 3.0f * s - 0.8f * s,
+                                              r.getWidth() + 1.6f * s, r.getHeight() + 1.6f * s },
+                                            k);
+                });
+    fillVerticalGradient (g, r, k,
+                          variantA ? vertical (juce::Colour (0xff2b333e), juce::Colour (0xff13181f), r)
+                                   : vertical (juce::Colour (0xff313944), juce::Colour (0xff191e25), r));
     g.setColour (juce::Colour (variantA ? 0x69738497 : 0x52738497));
     g.drawRoundedRectangle (r, k, s);
     g.setColour (juce::Colours::white.withAlpha (variantA ? 0.065f : 0.05f));
@@ -674,11 +785,15 @@ void CorvaneGUI::paintInsetPanel (juce::Graphics& g, juce::Rectangle<float> r, b
     const float s = getGuiScale();
     const float k = 8.0f * s;
 
-    g.setColour (juce::Colours::black.withAlpha (variantA ? 0.16f : 0.24f));
-    g.fillRoundedRectangle (r.translated (0.0f, 1.8f * s), k);
-    g.setGradientFill (variantA ? vertical (juce::Colour (0xff1c222a), juce::Colour (0xff12171d), r)
-                                : vertical (juce::Colour (0xff2d343e), juce::Colour (0xff1b2128), r));
-    g.fillRoundedRectangle (r, k);
+    fillAround (g, coveredInterior (r, k),
+                [&]
+                {
+                    g.setColour (juce::Colours::black.withAlpha (variantA ? 0.16f : 0.24f));
+                    g.fillRoundedRectangle (r.translated (0.0f, 1.8f * s), k);
+                });
+    fillVerticalGradient (g, r, k,
+                          variantA ? vertical (juce::Colour (0xff1c222a), juce::Colour (0xff12171d), r)
+                                   : vertical (juce::Colour (0xff2d343e), juce::Colour (0xff1b2128), r));
     g.setColour (juce::Colour (variantA ? 0x368294a9 : 0x448294a9));
     g.drawRoundedRectangle (r, k, 0.85f * s);
     g.setColour (juce::Colours::white.withAlpha (variantA ? 0.03f : 0.045f));

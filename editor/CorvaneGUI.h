@@ -94,6 +94,9 @@ public:
     /** Paints the whole GUI, its children included, into an image of its size (software renderer). */
     juce::Image renderToImage (float scale = 1.0f);
 
+    /** Forgets the image of the static layer, so the next paint draws it anew. */
+    void dropCachedLayers() { staticLayer = {}; }
+
     /** Runs one timer tick now, as the 33 ms timer would. */
     void runTimerTick() { timerCallback(); }
 
@@ -122,6 +125,10 @@ private:
     bool isBandKnobHeld() const;
     void repaintLiveViews();
 
+    /** Background, frame and panels: drawn once into an image and reused until the size or the
+        display scale changes.
+    */
+    void paintStaticLayer (juce::Graphics&) const;
     void paintBackgroundAndFrame (juce::Graphics&) const;
     void paintSectionPanel (juce::Graphics&, juce::Rectangle<float>, bool variantA) const;
     void paintInsetPanel (juce::Graphics&, juce::Rectangle<float>, bool variantA) const;
@@ -153,6 +160,20 @@ private:
     float powerFadeLevel = 1.0f;
 
     GuiLayout::Rectangles layout;
+
+    juce::Image staticLayer;
+    float staticLayerScale = 0.0f;
+
+    /** What the band meter showed when last painted; it is repainted only when this changes. */
+    struct MeterState
+    {
+        int band = -2;
+        float level = 0.0f, reduction = 0.0f, threshold = 0.0f, ratio = 0.0f, fade = -1.0f;
+        bool operator== (const MeterState& o) const;
+    };
+
+    MeterState currentMeterState() const;
+    MeterState shownMeterState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneGUI)
 };

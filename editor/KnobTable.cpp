@@ -6,9 +6,12 @@ namespace KnobTable
 {
 namespace
 {
+/** Fixed-point text, halves rounded away from zero; a value that rounds to zero shows no sign. */
 juce::String fixed (double v, int decimals)
 {
-    return juce::String (v, decimals);
+    const double scale = std::pow (10.0, decimals);
+    const double rounded = std::round (v * scale) / scale;
+    return juce::String (rounded == 0.0 ? 0.0 : rounded, decimals);
 }
 
 // The shortest form of a double, as a label shows whole and fractional values alike.

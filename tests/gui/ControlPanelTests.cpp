@@ -286,3 +286,21 @@ TEST_F (GuiTest, OpeningAndClosingTheEditorTwentyTimesLeavesNothingBehind)
     // Leaked GUI objects would also be reported by JUCE's leak detector when the program ends.
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
 }
+
+TEST_F (GuiTest, ADisplaySizeChoiceTakesAndSavesThePresetsDefaultSize)
+{
+    const auto area =
+        juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds())->userArea;
+
+    for (int preset : { 0, 4, 2 })
+    {
+        editor->chooseDisplaySize (preset);
+        const auto expected =
+            EditorSizing::defaultWindowSize (ProductInfo{}, area.getWidth(), area.getHeight(), preset);
+        EXPECT_EQ (editor->getWidth(), expected.width) << preset;
+        EXPECT_EQ (editor->getHeight(), expected.height) << preset;
+        EXPECT_TRUE (processor.isSavedWindowSizeSet());
+        EXPECT_EQ (processor.getSavedWindowWidth(), (float) expected.width);
+        EXPECT_EQ (gui().getHeight(), expected.height - juce::roundToInt ((float) expected.height * 0.09f));
+    }
+}

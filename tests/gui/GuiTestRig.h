@@ -3,6 +3,7 @@
 #include "CorvaneAudioProcessor.h"
 #include "CorvaneAudioProcessorEditor.h"
 #include "CorvaneGUI.h"
+#include "EditorSizing.h"
 
 #include <gtest/gtest.h>
 
