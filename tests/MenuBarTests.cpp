@@ -2,6 +2,7 @@
 #include "FakePresets.h"
 #include "MenuBar.h"
 #include "MessagePump.h"
+#include "ScreenPopupPresenter.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -611,4 +612,114 @@ TEST_F (RealPresets, RenamingKeepsUnsavedEditsMarked)
     EXPECT_TRUE (processor.deleteUserPreset (factoryName));
     EXPECT_EQ (processor.getCurrentPresetName(), factoryName);
     EXPECT_FALSE (processor.isCurrentPresetUser());
+}
+
+//==============================================================================
+namespace
+{
+/** The highest alpha painted anywhere in the image. */
+int maxAlpha (const juce::Image& image)
+{
+    int highest = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            highest = juce::jmax (highest, (int) image.getPixelAt (x, y).getAlpha());
+
+    return highest;
+}
+
+juce::Image paintButton (IconButton& button, bool highlighted, bool down)
+{
+    juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+    juce::Graphics g (image);
+    button.paintButton (g, highlighted, down);
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+} // namespace
+
+TEST (IconButtonPainting, ADisabledButtonIsDimmedAndShowsNoHoverPlate)
+{
+    for (const int kind : { IconButton::undoIcon, IconButton::redoIcon, IconButton::cogIcon })
+    {
+        IconButton button ("Icon");
+        button.setIconKind (kind);
+        button.setSize (48, 48);
+
+        const auto enabled = maxAlpha (paintButton (button, false, false));
+        const auto hovered = paintButton (button, true, false);
+        EXPECT_FALSE (samePixels (hovered, paintButton (button, false, false))) << kind;
+
+        button.setEnabled (false);
+        const auto disabled = paintButton (button, false, false);
+        EXPECT_GT (enabled, 200) << kind;
+        // Every alpha is scaled by 0.35; where strokes overlap (ring and spokes, glyph and shadow)
+        // the scaled layers compound, to at most 1 - 0.65 * 0.65 = 0.58 for two layers.
+        EXPECT_GE (maxAlpha (disabled), 0.35 * enabled - 3.0) << kind;
+        EXPECT_LE (maxAlpha (disabled), 0.58 * enabled + 3.0) << kind;
+        EXPECT_TRUE (samePixels (paintButton (button, true, true), disabled)) << kind;
+    }
+
+    IconButton text ("Save");
+    text.setLabel ("Save");
+    text.setSize (120, 40);
+    const auto enabled = maxAlpha (paintButton (text, false, false));
+    text.setEnabled (false);
+    EXPECT_GE (maxAlpha (paintButton (text, false, false)), 0.35 * enabled - 3.0);
+    EXPECT_LE (maxAlpha (paintButton (text, false, false)), 0.58 * enabled + 3.0); // label over plate
+}
+
+TEST (MenuLookAndFeel, OnlyMakeDefaultGetsACheckBox)
+{
+    MenuBarLookAndFeel lookAndFeel;
+    lookAndFeel.setSizesFromHeight (66.0f);
+    EXPECT_EQ (lookAndFeel.getStandardItemHeight(), 22);
+    EXPECT_FLOAT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 0.28f * 66.0f);
+
+    // Where the text starts: a box for "Make Default" (ticked or not); other items, their text
+    // pushed right by blanks, leave it empty.
+    const auto paintsBox = [&] (const juce::String& text, bool ticked)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 22, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawPopupMenuItem (g, { 0, 0, 200, 22 }, false, true, false, ticked, false, text, {}, nullptr,
+                                       nullptr);
+        return maxAlpha (image.getClippedImage ({ 16, 0, 10, 22 })) > 0;
+    };
+
+    EXPECT_TRUE (paintsBox ("Make Default", false));
+    EXPECT_TRUE (paintsBox ("make default", true));
+    EXPECT_FALSE (paintsBox ("      100%", true));
+    EXPECT_FALSE (paintsBox ("      Vocal Smooth", false));
+
+    int width = 0, height = 0;
+    lookAndFeel.getIdealPopupMenuItemSize ("---", true, 30, width, height);
+    EXPECT_EQ (height, 6);
+    lookAndFeel.getIdealPopupMenuItemSize ("Item", false, 30, width, height);
+    EXPECT_EQ (height, 22);
+}
+
+TEST (DialogPlacement, ButtonsAndWindowFollowTheSizes)
+{
+    using R = juce::Rectangle<int>;
+    EXPECT_EQ (DialogLookAndFeel::buttonPlaces (400, 200, 1), juce::Array<R> ({ R (132, 144, 136, 36) }));
+    EXPECT_EQ (DialogLookAndFeel::buttonPlaces (400, 200, 2),
+               juce::Array<R> ({ R (74, 144, 120, 36), R (206, 144, 120, 36) }));
+    EXPECT_EQ (DialogLookAndFeel::buttonPlaces (400, 200, 3).size(), 2); // a third keeps its place
+    EXPECT_TRUE (DialogLookAndFeel::buttonPlaces (400, 200, 0).isEmpty());
+
+    const R editor (100, 50, 1223, 728);
+    EXPECT_EQ (ScreenPopupPresenter::placeDialog ({ 0, 0, 350, 150 }, editor), R (536, 327, 350, 175));
+    EXPECT_EQ (ScreenPopupPresenter::placeDialog ({ 0, 0, 350, 240 }, editor), R (536, 294, 350, 240));
+    EXPECT_EQ (ScreenPopupPresenter::placeDialog ({ 0, 0, 1500, 900 }, editor), editor);
 }

@@ -57,8 +57,17 @@ struct MenuBarWindow : public ::testing::Test
 
     ~MenuBarWindow() override
     {
-        editor.reset();
+        closeEditor();
         pumpMessagesFor (50);
+    }
+
+    void closeEditor()
+    {
+        if (editor == nullptr)
+            return;
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
     }
 
     void openEditor()
@@ -171,7 +180,7 @@ TEST_F (MenuBarWindow, DisplaySizesResizeTheEditorAndMakeDefaultIsRemembered)
     pumpMessagesUntil ([] { return topModal() == nullptr; }, 3000);
 
     // A new editor, without a size of its own, opens at the stored default.
-    editor.reset();
+    closeEditor();
     processor.clearSavedWindowSize();
     openEditor();
     EXPECT_EQ (editor->getDisplaySizePreset(), 1);
@@ -185,7 +194,7 @@ TEST_F (MenuBarWindow, ClosingTheEditorWithADialogOrMenuOpenLeavesNothingBehind)
     bar().showPresetMenu();
     pumpMessagesFor (100);
 
-    editor.reset();
+    closeEditor();
     EXPECT_TRUE (pumpMessagesUntil ([] { return topModal() == nullptr; }, 3000));
     pumpMessagesFor (200);
 
