@@ -10,8 +10,23 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor&
     // Opaque: the window need not clear an area before painting it.
     setOpaque (true);
     setResizable (true, true);
+
+    // The settings file lives beside the user presets, wherever those are kept.
+    menuBar.getSettingsFile().setBaseFolder (p.getPresetLibrary().getBaseFolder());
+    menuBar.setPresetInterface (&p);
+    menuBar.setProductInfo (productInfo);
+    menuBar.enableSettings();
+    displaySizePreset = menuBar.readDefaultGuiScalePreset();
+    menuBar.setGuiScalePreset (displaySizePreset);
+    menuBar.setGuiScaleCallback (
+        [this] (MenuBar::GuiScalePreset preset)
+        {
+            menuBar.setGuiScalePreset (preset);
+            chooseDisplaySize (preset);
+        });
+
     addAndMakeVisible (gui);
-    addAndMakeVisible (topStrip);
+    addAndMakeVisible (menuBar);
     applyWindowSize();
 }
 
@@ -31,7 +46,7 @@ void CorvaneAudioProcessorEditor::resized()
     const int minimumHeight = juce::roundToInt (productInfo.minimumWidth / productInfo.aspectRatio);
     const int menuBarHeight = juce::roundToInt ((float) h * productInfo.menuBarFraction);
 
-    topStrip.setBounds (0, 0, w, menuBarHeight);
+    menuBar.setBounds (0, 0, w, menuBarHeight);
     gui.setBounds (0, menuBarHeight, w, h - menuBarHeight);
 
     if (! applyingSize && w >= minimumWidth && h >= minimumHeight)

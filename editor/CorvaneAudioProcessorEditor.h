@@ -2,6 +2,7 @@
 
 #include "CorvaneAudioProcessor.h"
 #include "CorvaneGUI.h"
+#include "MenuBar.h"
 #include "ProductInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -33,7 +34,9 @@ public:
     CorvaneGUI& getGui() noexcept { return gui; }
 
     /** The strip across the top that the menu bar fills. */
-    juce::Rectangle<int> getTopStripBounds() const noexcept { return topStrip.getBounds(); }
+    juce::Rectangle<int> getTopStripBounds() const noexcept { return menuBar.getBounds(); }
+
+    MenuBar& getMenuBar() noexcept { return menuBar; }
 
 private:
     juce::Rectangle<int> getScreenArea() const;
@@ -41,7 +44,7 @@ private:
     CorvaneAudioProcessor& corvaneProcessor;
     const ProductInfo productInfo;
     CorvaneGUI gui;
-    juce::Component topStrip;
+    MenuBar menuBar;
     int displaySizePreset = 2;
     bool applyingSize = false;
 

@@ -162,6 +162,9 @@ private:
     bool setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float value, bool onlyIfDifferent);
     void addFactoryBand (const corvane::BandSettings& settings);
 
+    /** True when the current preset is a user preset stored in the same file as name. */
+    bool isCurrentUserPreset (const juce::String& name) const;
+
     /** The lowest slot whose band is switched off, or -1 when all ten are in use. */
     int findFreeBandSlot() const noexcept;
 

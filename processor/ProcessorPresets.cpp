@@ -66,8 +66,10 @@ bool CorvaneAudioProcessor::saveUserPreset (const juce::String& name)
 {
     const bool written = presetLibrary.writePresetFile (name, captureState());
 
+    // The library may store the name differently (sanitised, or the case of an existing file): the
+    // current name must be one that finds the file again.
     if (written)
-        setCurrentPreset (name, true, false);
+        setCurrentPreset (presetLibrary.getStoredName (name), true, false);
 
     return written;
 }
@@ -81,7 +83,7 @@ bool CorvaneAudioProcessor::loadUserPreset (const juce::String& name)
 
     beginTransaction ("Load User Preset");
     applyState (state, false);
-    setCurrentPreset (name, true, false);
+    setCurrentPreset (presetLibrary.getStoredName (name), true, false);
     commitTransaction();
     return true;
 }
@@ -90,7 +92,7 @@ bool CorvaneAudioProcessor::deleteUserPreset (const juce::String& name)
 {
     const bool deleted = presetLibrary.deletePresetFile (name);
 
-    if (deleted && getCurrentPresetName() == name)
+    if (deleted && isCurrentUserPreset (name))
         setCurrentPreset ({}, false, false);
 
     return deleted;
@@ -100,8 +102,15 @@ bool CorvaneAudioProcessor::renameUserPreset (const juce::String& oldName, const
 {
     const bool renamed = presetLibrary.renamePresetFile (oldName, newName);
 
-    if (renamed && getCurrentPresetName() == oldName)
-        setCurrentPreset (newName, true, false);
+    // Renaming changes no parameter, so unsaved edits stay marked as such.
+    if (renamed && isCurrentUserPreset (oldName))
+        setCurrentPreset (presetLibrary.getStoredName (newName), true, isPresetModified());
 
     return renamed;
+}
+
+bool CorvaneAudioProcessor::isCurrentUserPreset (const juce::String& name) const
+{
+    const juce::ScopedLock lock (presetInfoLock);
+    return currentPresetIsUser && PresetLibrary::namesReferToSameFile (currentPresetName, name);
 }

@@ -138,7 +138,7 @@ TEST_F (Library, ANameFindsItsFileIgnoringCaseButAnExactMatchWins)
     EXPECT_EQ (valueOf ("mix"), 45.0f);
 }
 
-TEST_F (Library, SaveWritesTheSanitisedFileAndKeepsTheNameAsTyped)
+TEST_F (Library, SaveWritesTheSanitisedFileAndTakesItsName)
 {
     setParameter ("output", -7.0f);
     processor.setSavedWindowSize (1200.0f, 714.0f);
@@ -146,7 +146,7 @@ TEST_F (Library, SaveWritesTheSanitisedFileAndKeepsTheNameAsTyped)
 
     EXPECT_TRUE (presets().getChildFile ("My Preset.xml").existsAsFile());
     EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ({ "My Preset" }));
-    EXPECT_EQ (processor.getCurrentPresetName(), "My Preset!");
+    EXPECT_EQ (processor.getCurrentPresetName(), "My Preset");
     EXPECT_TRUE (processor.isCurrentPresetUser());
     EXPECT_FALSE (processor.isPresetModified());
     EXPECT_FALSE (processor.canUndo());
@@ -395,4 +395,21 @@ TEST_F (Library, AnotherVersionSeesNoPresets)
     PresetLibrary nextLibrary (next);
     nextLibrary.setBaseFolder (temp.folder);
     EXPECT_TRUE (nextLibrary.listPresetNames().isEmpty());
+}
+
+TEST (PresetNames, WindowsDeviceNamesAreReservedInAnyCase)
+{
+    for (const auto* name : { "CON", "prn", "Aux", "NUL", " nul ", "COM1", "com9", "LPT1", "lpt9", "NUL!" })
+        EXPECT_TRUE (PresetLibrary::isReservedDeviceName (name)) << name;
+
+    for (const auto* name : { "CONSOLE", "COM0", "COM10", "LPT", "NUL 2", "Aux Bus", "" })
+        EXPECT_FALSE (PresetLibrary::isReservedDeviceName (name)) << name;
+}
+
+TEST_F (Library, DeviceNamesAreNeitherSavedNorRenamedTo)
+{
+    EXPECT_FALSE (processor.saveUserPreset ("con"));
+    ASSERT_TRUE (processor.saveUserPreset ("Bass"));
+    EXPECT_FALSE (processor.renameUserPreset ("Bass", "LPT2"));
+    EXPECT_EQ (library.listPresetNames(), juce::StringArray ({ "Bass" }));
 }

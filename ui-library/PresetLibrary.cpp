@@ -55,6 +55,31 @@ juce::String PresetLibrary::sanitisePresetName (const juce::String& name)
     return kept.isEmpty() ? juce::String ("Preset") : kept;
 }
 
+bool PresetLibrary::isReservedDeviceName (const juce::String& name)
+{
+    const auto sanitised = sanitisePresetName (name);
+
+    for (const auto* device : { "CON", "PRN", "AUX", "NUL" })
+        if (sanitised.equalsIgnoreCase (device))
+            return true;
+
+    if (sanitised.length() == 4 && (sanitised.startsWithIgnoreCase ("COM") || sanitised.startsWithIgnoreCase ("LPT")))
+        return juce::String ("123456789").containsChar (sanitised.getLastCharacter());
+
+    return false;
+}
+
+bool PresetLibrary::namesReferToSameFile (const juce::String& a, const juce::String& b)
+{
+    return sanitisePresetName (a).equalsIgnoreCase (sanitisePresetName (b));
+}
+
+juce::String PresetLibrary::getStoredName (const juce::String& name) const
+{
+    const auto existing = findPresetFile (name);
+    return existing != juce::File() ? existing.getFileNameWithoutExtension() : sanitisePresetName (name);
+}
+
 juce::Array<juce::File> PresetLibrary::findPresetFiles() const
 {
     const auto folder = getPresetsFolder();
@@ -126,7 +151,7 @@ bool PresetLibrary::writePresetFile (const juce::String& name, const juce::Value
 {
     const auto folder = getPresetsFolder();
 
-    if (folder == juce::File())
+    if (folder == juce::File() || isReservedDeviceName (name))
         return false;
 
     if (! folder.isDirectory())
@@ -160,7 +185,7 @@ bool PresetLibrary::renamePresetFile (const juce::String& oldName, const juce::S
 {
     const auto source = findPresetFile (oldName);
 
-    if (source == juce::File() || ! source.existsAsFile() || newName.trim().isEmpty())
+    if (source == juce::File() || ! source.existsAsFile() || newName.trim().isEmpty() || isReservedDeviceName (newName))
         return false;
 
     if (findPresetFile (newName) != juce::File())

@@ -21,6 +21,7 @@ public:
         default, means the current user's application-data folder.
     */
     void setBaseFolder (const juce::File& folder) { baseFolder = folder; }
+    const juce::File& getBaseFolder() const noexcept { return baseFolder; }
 
     /** maker / product / "version_" + version under the base; an empty File when the base is unknown. */
     static juce::File getVersionFolder (const ProductInfo& info, const juce::File& baseFolder);
@@ -37,20 +38,33 @@ public:
     /** Trims, keeps only letters, digits, blank, '_' and '-', and gives "Preset" for nothing left. */
     static juce::String sanitisePresetName (const juce::String& name);
 
+    /** True for names Windows keeps for devices (CON, PRN, AUX, NUL, COM1-9, LPT1-9, any case) once
+        sanitised: no file may take such a name, so neither may a preset.
+    */
+    static bool isReservedDeviceName (const juce::String& name);
+
+    /** True when both names lead to the same preset file, the way findPresetFile matches names. */
+    static bool namesReferToSameFile (const juce::String& a, const juce::String& b);
+
+    /** The name under which a preset of that name is listed: its existing file's name, or the
+        sanitised name when there is no such file yet.
+    */
+    juce::String getStoredName (const juce::String& name) const;
+
     /** The file names without extension, sorted ignoring case; a missing folder gives an empty list. */
     juce::StringArray listPresetNames() const;
 
     /** Leaves treeOut alone and returns false when the file is missing, unreadable or not XML. */
     bool readPresetFile (const juce::String& name, juce::ValueTree& treeOut) const;
 
-    /** Writes through a temporary file that then replaces the target, so a failed write leaves any
-        existing preset whole.
+    /** Refuses reserved device names. Writes through a temporary file that then replaces the target, so a failed write
+       leaves any existing preset whole.
     */
     bool writePresetFile (const juce::String& name, const juce::ValueTree& tree) const;
 
     bool deletePresetFile (const juce::String& name) const;
 
-    /** Fails when the old file is missing, the new name is blank or its file already exists. */
+    /** Fails when the old file is missing, the new name is blank or reserved, or its file already exists. */
     bool renamePresetFile (const juce::String& oldName, const juce::String& newName) const;
 
 private:

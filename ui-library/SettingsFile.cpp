@@ -75,6 +75,19 @@ bool SettingsFile::setGuiScaleAutoSaveEnabled (bool enabled)
     return true;
 }
 
+bool SettingsFile::enableGuiScaleAutoSave (const juce::String& defaultPreset)
+{
+    auto* settings = getUserSettings();
+
+    if (settings == nullptr)
+        return false;
+
+    settings->setValue (defaultScaleKey, normaliseGuiScalePreset (defaultPreset));
+    settings->setValue (autoSaveKey, true);
+    settings->saveIfNeeded();
+    return true;
+}
+
 juce::String SettingsFile::getDefaultGuiScalePreset (const juce::String& fallback)
 {
     const auto normalisedFallback = normaliseGuiScalePreset (fallback);

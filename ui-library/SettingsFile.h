@@ -35,6 +35,11 @@ public:
 
     bool isGuiScaleAutoSaveEnabled();
     bool setGuiScaleAutoSaveEnabled (bool enabled);
+    /** Switches auto-save on together with the default it starts from, in one write, so the file
+        never holds the switch on with a stale default.
+    */
+    bool enableGuiScaleAutoSave (const juce::String& defaultPreset);
+
     juce::String getDefaultGuiScalePreset (const juce::String& fallback);
     bool setDefaultGuiScalePreset (const juce::String& value);
 

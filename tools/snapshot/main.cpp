@@ -2,17 +2,23 @@
 // factory preset, and writes pictures of it as PNG files.
 //
 //   corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... [--preset NAME] [--power on|off|both]
-//                    [--scene preset|graph]
+//                    [--scene preset|graph] [--menus]
 //
 // Each picture is named editor-SIZE.png (editor-SIZE-off.png with the power off). The graph scene
 // replaces the preset by three bands, one of them full and the selected one compressing, and names
 // its pictures graph-SIZE.png. The window size
 // for each display size is the one a new editor takes on a 1920 x 1040 work area.
+//
+// --menus also opens the editor at 100 % in a window, with two user presets of its own, and writes
+// it with the preset menu (menu-presets.png), the display-size menu (menu-display-size.png) and
+// the save dialog (dialog-save.png) open over it. Menus and dialogs are windows: this needs a display.
 #include "BenchProcessor.h"
 #include "CorvaneAudioProcessorEditor.h"
 #include "EditorSizing.h"
 
 #include <juce_events/juce_events.h>
+
+#include <functional>
 
 #include <cstdio>
 
@@ -25,7 +31,7 @@ const int allSizes[] = { 50, 75, 100, 125, 150 };
 void usage()
 {
     std::fprintf (stderr, "usage: corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... "
-                          "[--preset NAME] [--power on|off|both] [--scene preset|graph]\n");
+                          "[--preset NAME] [--power on|off|both] [--scene preset|graph] [--menus]\n");
 }
 
 int presetForPercent (int percent)
@@ -44,6 +50,7 @@ struct Options
     juce::String preset{ "Three-Zone Control" };
     bool powerOn = true, powerOff = true;
     bool graphScene = false;
+    bool menus = false;
 };
 
 /** The graph scene's bands: a full band under everything, a narrow one low down and the selected
@@ -116,6 +123,8 @@ bool parse (const juce::StringArray& args, Options& o)
             if (! (o.graphScene || v == "preset"))
                 return false;
         }
+        else if (a == "--menus")
+            o.menus = true;
         else if (a == "--power")
         {
             const auto v = args[++i];
@@ -129,7 +138,7 @@ bool parse (const juce::StringArray& args, Options& o)
             return false;
     }
 
-    if (o.sizes.isEmpty())
+    if (o.sizes.isEmpty() && ! o.menus)
         o.sizes.add (100);
 
     return true;
@@ -180,6 +189,92 @@ bool snapshot (BenchProcessor& bench, int percent, bool power, int selectBand, c
     std::printf ("%s %dx%d %s\n", written ? "wrote" : "FAILED", size.width, size.height,
                  file.getFullPathName().toRawUTF8());
     return written;
+}
+juce::Component* topModalComponent()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    return modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
+}
+
+/** The editor with the window that open() shows drawn over it where it stands on the screen. */
+bool snapshotWithPopup (CorvaneAudioProcessorEditor& editor, const std::function<void()>& open, const juce::File& file)
+{
+    open();
+
+    // Menus and dialogs build their windows at once: they are drawn before anything can dismiss them.
+    auto* popup = topModalComponent();
+
+    if (popup == nullptr)
+        return false;
+
+    // The picture grows to take in a menu that reaches past the editor's edge, as it may on screen.
+    const auto popupArea = popup->getScreenBounds() - editor.getScreenPosition();
+    const auto canvas = editor.getLocalBounds().getUnion (popupArea);
+    juce::Image image (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xFF1E2024));
+        g.drawImageAt (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), -canvas.getX(),
+                       -canvas.getY());
+        g.drawImageAt (popup->createComponentSnapshot (popup->getLocalBounds(), true, 1.0f),
+                       popupArea.getX() - canvas.getX(), popupArea.getY() - canvas.getY());
+    }
+
+    popup->exitModalState (0);
+    const bool written = writePng (image, file);
+    std::printf ("%s %s\n", written ? "wrote" : "FAILED", file.getFullPathName().toRawUTF8());
+    return written;
+}
+
+/** The editor at 100 % in a real window, with its menus and the save dialog open in turn. */
+bool snapshotMenus (BenchProcessor& bench, const juce::File& out)
+{
+    auto& processor = bench.get();
+    const juce::TemporaryFile presetsHome;
+    presetsHome.getFile().createDirectory();
+    processor.getPresetLibrary().setBaseFolder (presetsHome.getFile());
+
+    const auto current = processor.getCurrentPresetName();
+    processor.saveUserPreset ("Lead Vocal");
+    processor.saveUserPreset ("Drum Bus");
+    processor.loadFactoryPreset (current);
+    bench.set ("power", 1.0f);
+    bench.run (64);
+
+    const auto size = EditorSizing::defaultWindowSize (processor.getProductInfo(), 1920, 1040, 2);
+    processor.setSavedWindowSize ((float) size.width, (float) size.height);
+
+    std::unique_ptr<CorvaneAudioProcessorEditor> editor (
+        dynamic_cast<CorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+
+    if (editor == nullptr)
+        return false;
+
+    editor->setSize (size.width, size.height);
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        bench.run (3);
+        editor->getGui().runTimerTick();
+    }
+
+    auto& bar = editor->getMenuBar();
+    bool ok = snapshotWithPopup (
+        *editor, [&] { bar.showPresetMenu(); }, out.getChildFile ("menu-presets.png"));
+    ok = snapshotWithPopup (
+             *editor, [&] { bar.showDisplaySizeMenu(); }, out.getChildFile ("menu-display-size.png"))
+         && ok;
+    ok = snapshotWithPopup (
+             *editor, [&] { bar.showSaveDialog(); }, out.getChildFile ("dialog-save.png"))
+         && ok;
+
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    presetsHome.getFile().deleteRecursively();
+    return ok;
 }
 } // namespace
 
@@ -238,6 +333,9 @@ int main (int argc, char** argv)
                            options.out.getChildFile (name + juce::String (percent) + "-off.png"))
                  && ok;
     }
+
+    if (options.menus)
+        ok = snapshotMenus (bench, options.out) && ok;
 
     return ok ? 0 : exitFailure;
 }

@@ -1,0 +1,211 @@
+// The menu bar in a real editor window: its menus and dialogs open on the desktop, carry their
+// texts, and what the user picks reaches the processor. Needs a display.
+#include "CorvaneAudioProcessor.h"
+#include "CorvaneAudioProcessorEditor.h"
+#include "EditorSizing.h"
+#include "MessagePump.h"
+#include "ScreenPopupPresenter.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Component* topModal()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    return modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
+}
+
+/** The texts of the items of the open menu window, as a screen reader reads them. */
+juce::StringArray menuTexts (juce::Component& menuWindow)
+{
+    juce::StringArray texts;
+
+    for (auto* child : menuWindow.getChildren())
+        if (auto* handler = child->getAccessibilityHandler())
+            texts.add (handler->getTitle().isNotEmpty() ? handler->getTitle() : child->getName());
+
+    texts.removeEmptyStrings();
+    return texts;
+}
+
+juce::StringArray buttonTexts (juce::AlertWindow& window)
+{
+    juce::StringArray texts;
+
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            texts.add (button->getButtonText());
+
+    return texts;
+}
+
+void press (juce::Component& c, int keyCode)
+{
+    c.keyPressed (juce::KeyPress (keyCode));
+}
+
+struct MenuBarWindow : public ::testing::Test
+{
+    MenuBarWindow()
+    {
+        processor.getPresetLibrary().setBaseFolder (temp.folder);
+        processor.deactivateAllBands();
+        openEditor();
+    }
+
+    ~MenuBarWindow() override
+    {
+        closeEditor();
+        pumpMessagesFor (50);
+    }
+
+    void closeEditor()
+    {
+        if (editor == nullptr)
+            return;
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    void openEditor()
+    {
+        editor.reset (dynamic_cast<CorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+
+        // A menu closes itself at once while no window of the process has the focus.
+        editor->toFront (true);
+        pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); }, 3000);
+        pumpMessagesFor (100);
+    }
+
+    MenuBar& bar() { return editor->getMenuBar(); }
+
+    /** Runs a button's click action and returns the menu or dialog it opened. Menus and dialogs
+        build their windows at once; the test reads and answers them before any message is
+        handled, since a menu closes itself when another test's window takes the focus.
+    */
+    juce::Component* clickAndGetPopup (juce::Button& button)
+    {
+        button.onClick();
+        return topModal();
+    }
+
+    juce::File settingsFile() const
+    {
+        return temp.folder.getChildFile ("Tamblewood/Corvane/version_1.0.1/Corvane.settings");
+    }
+
+    TestFolder temp;
+    CorvaneAudioProcessor processor;
+    std::unique_ptr<CorvaneAudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST_F (MenuBarWindow, MenusAndDialogsOpenWithTheirTextsAndReachTheProcessor)
+{
+    ASSERT_EQ (bar().getBounds(),
+               juce::Rectangle<int> (0, 0, editor->getWidth(), juce::roundToInt (0.09f * (float) editor->getHeight())));
+    EXPECT_TRUE (bar().getSettingsButton().isVisible());
+
+    // The preset menu: the factory presets under their header; the first one is chosen by keys.
+    auto* menu = clickAndGetPopup (bar().getPresetButton());
+    ASSERT_NE (menu, nullptr);
+    const auto texts = menuTexts (*menu);
+    const auto factory = processor.getFactoryPresetNames();
+    EXPECT_TRUE (texts.contains ("Factory Presets")) << texts.joinIntoString (" | ");
+
+    for (const auto& name : factory)
+        EXPECT_TRUE (texts.contains (name)) << name;
+
+    press (*menu, juce::KeyPress::downKey);
+    press (*menu, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return processor.getCurrentPresetName() == factory[0]; }, 3000));
+    pumpMessagesUntil ([&] { return bar().getPresetButton().getLabel().startsWith (factory[0]); }, 1000);
+    EXPECT_EQ (bar().getPresetButton().getLabel(), MenuBar::presetLabelFor (factory[0]));
+
+    // The save dialog proposes a name; Return saves under the typed one.
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (clickAndGetPopup (bar().getSaveButton()));
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Save Preset");
+    EXPECT_EQ (dialog->getTextEditorContents ("presetName"), "MyPreset");
+    EXPECT_EQ (buttonTexts (*dialog), juce::StringArray ({ "Save", "Cancel" }));
+    EXPECT_LE (dialog->getWidth(), editor->getWidth());
+    EXPECT_GE (dialog->getHeight(), 175);
+    EXPECT_LE (std::abs (dialog->getScreenBounds().getCentreX() - editor->getScreenBounds().getCentreX()), 1);
+
+    dialog->getTextEditor ("presetName")->setText ("Window Test");
+    press (*dialog, juce::KeyPress::returnKey);
+
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr && topModal()->getName() == "Success"; },
+        3000));
+    auto* success = dynamic_cast<juce::AlertWindow*> (topModal());
+    EXPECT_EQ (buttonTexts (*success), juce::StringArray ({ "OK" }));
+    EXPECT_TRUE (processor.getPresetLibrary().getPresetsFolder().getChildFile ("Window Test.xml").existsAsFile());
+    EXPECT_EQ (processor.getCurrentPresetName(), "Window Test");
+
+    // The success message closes by itself.
+    EXPECT_TRUE (pumpMessagesUntil ([] { return topModal() == nullptr; }, 4500));
+}
+
+TEST_F (MenuBarWindow, DisplaySizesResizeTheEditorAndMakeDefaultIsRemembered)
+{
+    const auto area =
+        juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds())->userArea;
+    const auto expected = [&] (int preset)
+    { return EditorSizing::defaultWindowSize (ProductInfo(), area.getWidth(), area.getHeight(), preset); };
+
+    // 150 % with "Make Default" off: the editor resizes, the settings file stays as it was.
+    auto* menu = clickAndGetPopup (bar().getSettingsButton());
+    ASSERT_NE (menu, nullptr);
+    const auto texts = menuTexts (*menu);
+
+    for (const auto* text : { "Display Size", "50%", "75%", "100%", "125%", "150%", "Make Default" })
+        EXPECT_TRUE (texts.contains (text)) << text << " in " << texts.joinIntoString (" | ");
+
+    for (int i = 0; i < 5; ++i)
+        press (*menu, juce::KeyPress::downKey);
+
+    press (*menu, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getDisplaySizePreset() == 4; }, 3000));
+    EXPECT_EQ (editor->getWidth(), expected (4).width);
+    EXPECT_EQ (editor->getHeight(), expected (4).height);
+    EXPECT_EQ (bar().getHeight(), juce::roundToInt (0.09f * (float) expected (4).height));
+    EXPECT_FALSE (settingsFile().exists());
+
+    // Back to 75 % and "Make Default" on: the menu comes back with the switch ticked.
+    bar().handleDisplaySizeResult (MenuBar::firstScaleCode + 1);
+    bar().handleDisplaySizeResult (MenuBar::makeDefaultCode);
+    pumpMessagesFor (200);
+
+    if (auto* reopened = topModal())
+        press (*reopened, juce::KeyPress::escapeKey);
+
+    pumpMessagesUntil ([] { return topModal() == nullptr; }, 3000);
+
+    // A new editor, without a size of its own, opens at the stored default.
+    closeEditor();
+    processor.clearSavedWindowSize();
+    openEditor();
+    EXPECT_EQ (editor->getDisplaySizePreset(), 1);
+    EXPECT_EQ (editor->getWidth(), expected (1).width);
+}
+
+TEST_F (MenuBarWindow, ClosingTheEditorWithADialogOrMenuOpenLeavesNothingBehind)
+{
+    ASSERT_NE (clickAndGetPopup (bar().getSaveButton()), nullptr);
+    bar().getPresetFlows().openDeleteConfirmation ("Nothing");
+    bar().showPresetMenu();
+    pumpMessagesFor (100);
+
+    closeEditor();
+    EXPECT_TRUE (pumpMessagesUntil ([] { return topModal() == nullptr; }, 3000));
+    pumpMessagesFor (200);
+
+    EXPECT_EQ (processor.getUserPresetNames().size(), 0);
+}

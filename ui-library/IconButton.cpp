@@ -1,0 +1,230 @@
+#include "IconButton.h"
+
+namespace
+{
+const juce::Colour glyphColour (0xFFDCE6F0);
+
+juce::Colour withScaledAlpha (juce::Colour colour, float k)
+{
+    return colour.withMultipliedAlpha (k);
+}
+} // namespace
+
+IconButton::IconButton (const juce::String& buttonText)
+    : juce::Button (buttonText)
+{
+}
+
+void IconButton::setLabel (const juce::String& newLabel)
+{
+    if (label == newLabel)
+        return;
+
+    label = newLabel;
+    repaint();
+}
+
+void IconButton::setIconDrawable (std::unique_ptr<juce::Drawable> drawable)
+{
+    iconDrawable = std::move (drawable);
+    repaint();
+}
+
+void IconButton::setIconKind (int kind)
+{
+    iconKind = kind;
+    repaint();
+}
+
+void IconButton::setExplicitIconSize (bool useExplicitSize, float width, float height)
+{
+    explicitIconSize = useExplicitSize;
+    iconWidth = width;
+    iconHeight = height;
+    repaint();
+}
+
+float IconButton::getAlphaScale() const
+{
+    const auto* parent = getParentComponent();
+    return isEnabled() && (parent == nullptr || parent->isEnabled()) ? 1.0f : 0.35f;
+}
+
+void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const float k = getAlphaScale();
+    const bool active = k == 1.0f;
+
+    if (label.isNotEmpty())
+        paintTextMode (g, highlighted && active, down && active, k);
+    else
+        paintIconMode (g, highlighted && active, down && active, k);
+}
+
+void IconButton::paintTextMode (juce::Graphics& g, bool highlighted, bool down, float k)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const juce::Rectangle<float> plate (0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f));
+
+    const auto fill = down          ? juce::Colour (0xFF3B4045)
+                      : highlighted ? juce::Colour (0xFF30363B)
+                                    : juce::Colour (0xFF181E24);
+    g.setColour (withScaledAlpha (fill, k));
+    g.fillRoundedRectangle (plate, 5.0f);
+    g.setColour (withScaledAlpha (juce::Colour (0xFF384452), k));
+    g.drawRoundedRectangle (plate, 5.0f, 1.0f);
+
+    const float contentX = 0.5f + 0.1f * (w - 1.0f);
+    const float contentWidth = 0.8f * (w - 1.0f);
+    const juce::Font font (juce::jmax (11.0f, 0.5f * (h - 1.0f)), juce::Font::bold);
+    const float textWidth = font.getStringWidthFloat (label);
+    float textX = contentX + (contentWidth - textWidth) * 0.5f;
+
+    if (iconDrawable != nullptr)
+    {
+        auto iconW = juce::jmin (0.22f * contentWidth, 0.5f * (h - 1.0f));
+        auto iconH = iconW;
+
+        if (explicitIconSize)
+        {
+            iconW = juce::jmin (iconWidth, contentWidth);
+            iconH = juce::jmin (iconHeight, h);
+        }
+
+        const float gap = juce::jmax (6.0f, 0.04f * (w - 1.0f));
+        const float groupX = contentX + (contentWidth - (iconW + gap + textWidth)) * 0.5f;
+        iconDrawable->drawWithin (g, { groupX, (h - iconH) * 0.5f, iconW, iconH }, juce::RectanglePlacement::centred,
+                                  k);
+        textX = groupX + iconW + gap;
+    }
+
+    const int startX = juce::roundToInt (textX);
+    g.setColour (withScaledAlpha (glyphColour, k));
+    g.setFont (font);
+    g.drawFittedText (label, startX, 0, juce::jmax (0, getWidth() - 6 - startX), getHeight(),
+                      juce::Justification::centredLeft, 1, 1.0f);
+}
+
+void IconButton::paintIconMode (juce::Graphics& g, bool highlighted, bool down, float k)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto inner = bounds.reduced (0.03f * bounds.getWidth(), 0.03f * bounds.getHeight());
+    const float iw = inner.getWidth();
+    const float ih = inner.getHeight();
+
+    if (hoverPlate && k == 1.0f && (highlighted || down))
+    {
+        g.setColour (juce::Colours::white.withAlpha ((down ? 60.0f : 40.0f) / 255.0f));
+        const auto outline = juce::Colour (0x008296AF).withAlpha ((down ? 120.0f : 82.0f) / 255.0f);
+
+        if (roundHoverPlate)
+        {
+            const auto circle = inner.reduced (0.08f * iw, 0.08f * ih);
+            const auto side = juce::jmin (circle.getWidth(), circle.getHeight());
+            const auto disc = circle.withSizeKeepingCentre (side, side);
+            g.fillEllipse (disc);
+            g.setColour (outline);
+            g.drawEllipse (disc, 0.03f * bounds.getHeight());
+        }
+        else
+        {
+            g.fillRoundedRectangle (inner, 0.24f * iw);
+            g.setColour (outline);
+            g.drawRoundedRectangle (inner.reduced (0.7f), 0.24f * iw, 0.032f * iw);
+        }
+    }
+
+    if (iconDrawable != nullptr)
+    {
+        auto w = 0.62f * juce::jmin (iw, ih);
+        auto h = w;
+
+        if (explicitIconSize)
+        {
+            w = juce::jmin (iconWidth, iw);
+            h = juce::jmin (iconHeight, ih);
+        }
+
+        // A drawable carries its own colours and is drawn at full opacity.
+        iconDrawable->drawWithin (g, inner.withSizeKeepingCentre (w, h), juce::RectanglePlacement::centred, 1.0f);
+        return;
+    }
+
+    if (iconKind == cogIcon)
+        paintCog (g, inner, k);
+    else if (iconKind == undoIcon || iconKind == redoIcon)
+        paintArrow (g, inner, highlighted, down, k);
+}
+
+void IconButton::paintCog (juce::Graphics& g, juce::Rectangle<float> inner, float k) const
+{
+    const float s = explicitIconSize ? juce::jmin (iconWidth, iconHeight)
+                                     : 0.64f * juce::jmin (inner.getWidth(), inner.getHeight());
+    const float radius = 0.42f * s;
+    const auto centre = inner.getCentre();
+
+    g.setColour (withScaledAlpha (glyphColour, k));
+    g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre), 1.6f);
+
+    const float hub = 0.46f * radius;
+    g.fillEllipse (juce::Rectangle<float> (2.0f * hub, 2.0f * hub).withCentre (centre));
+
+    for (int spoke = 0; spoke < 8; ++spoke)
+    {
+        const float angle = juce::MathConstants<float>::pi * 0.25f * (float) spoke;
+        const juce::Point<float> direction (std::cos (angle), std::sin (angle));
+        g.drawLine ({ centre + direction * (0.76f * radius), centre + direction * (1.12f * radius) }, 1.5f);
+    }
+}
+
+void IconButton::paintArrow (juce::Graphics& g, juce::Rectangle<float> inner, bool highlighted, bool down,
+                             float k) const
+{
+    const float q = 0.86f * juce::jmin (inner.getWidth(), inner.getHeight());
+    const auto plate = juce::Rectangle<float> (q, q).withCentre (inner.getCentre());
+    const auto white = juce::Colours::white.withAlpha ((down ? 60.0f : 40.0f) / 255.0f * k);
+
+    if (highlighted || down)
+    {
+        g.setColour (white);
+        g.fillRoundedRectangle (plate, 0.18f * q);
+    }
+
+    const float outlineThickness = 0.025f * q;
+    g.setColour (white);
+    g.drawRoundedRectangle (plate, 0.18f * q, outlineThickness);
+    g.setColour (juce::Colour (0xFF445260).withAlpha ((highlighted ? 0.78f : 0.54f) * k));
+    g.drawRoundedRectangle (plate.reduced (0.5f * outlineThickness), 0.18f * q, outlineThickness);
+
+    g.setColour (juce::Colours::white.withAlpha (0.065f * k));
+    g.fillRoundedRectangle ({ plate.getX() + 0.13f * q, plate.getY() + 0.045f * q, 0.74f * q, 0.018f * q }, 0.009f * q);
+
+    const float side = explicitIconSize ? juce::jmin (iconWidth, iconHeight) : 0.57f * q;
+    const auto glyph = juce::Rectangle<float> (side, side).withCentre (plate.getCentre());
+    const bool mirrored = iconKind == redoIcon;
+
+    const auto at = [&] (float x, float y)
+    { return juce::Point<float> (glyph.getX() + (mirrored ? 1.0f - x : x) * side, glyph.getY() + y * side); };
+
+    juce::Path shaft;
+    shaft.startNewSubPath (at (0.86f, 0.76f));
+    shaft.cubicTo (at (0.88f, 0.54f), at (0.77f, 0.34f), at (0.55f, 0.30f));
+    shaft.cubicTo (at (0.48f, 0.29f), at (0.42f, 0.30f), at (0.37f, 0.34f));
+
+    juce::Path head;
+    head.startNewSubPath (at (0.36f, 0.15f));
+    head.lineTo (at (0.15f, 0.35f));
+    head.lineTo (at (0.36f, 0.55f));
+
+    const juce::PathStrokeType stroke (0.095f * side, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const auto shadowOffset = juce::AffineTransform::translation (0.0f, 0.025f * side);
+
+    g.setColour (juce::Colours::black.withAlpha (0.3f * k));
+    g.strokePath (shaft, stroke, shadowOffset);
+    g.strokePath (head, stroke, shadowOffset);
+
+    g.setColour (withScaledAlpha (glyphColour, k));
+    g.strokePath (shaft, stroke);
+    g.strokePath (head, stroke);
+}

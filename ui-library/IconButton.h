@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** The button of the menu bar: a text label on a rounded plate, or, with no label, an icon (a
+    drawable or one of the built-in glyphs) with an optional plate while hovered.
+*/
+class IconButton : public juce::Button // a Button is already a SettableTooltipClient
+{
+public:
+    enum IconKind
+    {
+        noIcon = 0,
+        cogIcon = 1,
+        undoIcon = 4,
+        redoIcon = 5
+    };
+
+    explicit IconButton (const juce::String& buttonText);
+
+    void setLabel (const juce::String& newLabel);
+    const juce::String& getLabel() const noexcept { return label; }
+
+    /** Takes ownership; nullptr returns to the built-in glyph. */
+    void setIconDrawable (std::unique_ptr<juce::Drawable> drawable);
+    const juce::Drawable* getIconDrawable() const noexcept { return iconDrawable.get(); }
+
+    void setIconKind (int kind);
+    int getIconKind() const noexcept { return iconKind; }
+
+    void setExplicitIconSize (bool useExplicitSize, float width = 0.0f, float height = 0.0f);
+    void setHoverPlate (bool shouldDraw) { hoverPlate = shouldDraw; }
+    void setRoundHoverPlate (bool shouldBeRound) { roundHoverPlate = shouldBeRound; }
+
+    /** 1 while the button and its parent are enabled, 0.35 otherwise: every alpha is scaled by it. */
+    float getAlphaScale() const;
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+private:
+    void paintTextMode (juce::Graphics& g, bool highlighted, bool down, float k);
+    void paintIconMode (juce::Graphics& g, bool highlighted, bool down, float k);
+    void paintCog (juce::Graphics& g, juce::Rectangle<float> inner, float k) const;
+    void paintArrow (juce::Graphics& g, juce::Rectangle<float> inner, bool highlighted, bool down, float k) const;
+
+    juce::String label;
+    std::unique_ptr<juce::Drawable> iconDrawable;
+    int iconKind = noIcon;
+    bool explicitIconSize = false;
+    float iconWidth = 0.0f, iconHeight = 0.0f;
+    bool hoverPlate = true;
+    bool roundHoverPlate = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
+};

@@ -1,0 +1,117 @@
+#include "ScreenPopupPresenter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+ScreenPopupPresenter::ScreenPopupPresenter (juce::Component& o, std::shared_ptr<juce::LookAndFeel> menuLnf,
+                                            juce::LookAndFeel& dialogLnf)
+    : owner (o)
+    , menuLookAndFeel (std::move (menuLnf))
+    , dialogLookAndFeel (dialogLnf)
+{
+}
+
+ScreenPopupPresenter::~ScreenPopupPresenter()
+{
+    *alive = false;
+
+    // Their callbacks still come, with 0, after we are gone; the owners' handlers ignore them.
+    dialogs.clear();
+
+    if (openMenus > 0)
+        juce::PopupMenu::dismissAllActiveMenus();
+}
+
+void ScreenPopupPresenter::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                                     std::function<void (int)> onResult)
+{
+    auto shown = menu;
+    shown.setLookAndFeel (menuLookAndFeel.get());
+    ++openMenus;
+
+    // The callback keeps the look-and-feel alive: JUCE destroys the menu windows only after it.
+    shown.showMenuAsync (
+        options,
+        [alive = alive, self = this, lookAndFeel = menuLookAndFeel, onResult = std::move (onResult)] (int code)
+        {
+            if (*alive)
+                --self->openMenus;
+
+            onResult (code);
+        });
+}
+
+juce::Rectangle<int> ScreenPopupPresenter::placeDialog (juce::Rectangle<int> dialog, juce::Rectangle<int> editor)
+{
+    const int width = juce::jmin (dialog.getWidth(), editor.getWidth());
+    const int height = juce::jmin (juce::jmax (dialog.getHeight(), 175), editor.getHeight());
+    return juce::Rectangle<int> (width, height).withCentre (editor.getCentre());
+}
+
+void ScreenPopupPresenter::showDialog (const DialogRequest& request,
+                                       std::function<void (int, const juce::String&)> onResult)
+{
+    const auto icon = request.warningIcon ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::NoIcon;
+    auto window = std::make_unique<juce::AlertWindow> (request.title, request.message, icon);
+    window->setLookAndFeel (&dialogLookAndFeel);
+
+    if (request.hasTextField)
+        window->addTextEditor (DialogRequest::textFieldName, request.initialText, DialogRequest::textFieldLabel);
+
+    for (int i = 0; i < request.buttons.size(); ++i)
+    {
+        const bool cancels = request.buttons[i] == "Cancel";
+        window->addButton (request.buttons[i], cancels ? 0 : 1,
+                           juce::KeyPress (cancels ? juce::KeyPress::escapeKey : juce::KeyPress::returnKey));
+    }
+
+    const juce::Component* editor = owner.findParentComponentOfClass<juce::AudioProcessorEditor>();
+
+    if (editor == nullptr)
+        editor = owner.getTopLevelComponent();
+
+    window->setBounds (placeDialog (window->getBounds(), editor->getScreenBounds()));
+
+    auto* raw = window.get();
+    dialogs.push_back (std::move (window));
+
+    raw->enterModalState (true,
+                          juce::ModalCallbackFunction::create (
+                              [alive = alive, self = this, raw, onResult = std::move (onResult)] (int result)
+                              {
+                                  if (! *alive)
+                                  {
+                                      onResult (result, {});
+                                      return;
+                                  }
+
+                                  const auto text = raw->getTextEditorContents (DialogRequest::textFieldName);
+                                  self->closeDialog (raw);
+                                  onResult (result, text);
+                              }),
+                          false);
+
+    if (request.autoCloseMilliseconds > 0)
+        juce::Timer::callAfterDelay (request.autoCloseMilliseconds,
+                                     [safe = juce::Component::SafePointer<juce::AlertWindow> (raw)]
+                                     {
+                                         if (safe != nullptr && safe->isCurrentlyModal (false))
+                                             safe->exitModalState (0);
+                                     });
+}
+
+void ScreenPopupPresenter::closeDialog (juce::AlertWindow* window)
+{
+    dialogs.erase (
+        std::remove_if (dialogs.begin(), dialogs.end(), [window] (const auto& d) { return d.get() == window; }),
+        dialogs.end());
+}
+
+juce::Array<juce::AlertWindow*> ScreenPopupPresenter::getOpenDialogs() const
+{
+    juce::Array<juce::AlertWindow*> open;
+
+    for (const auto& dialog : dialogs)
+        open.add (dialog.get());
+
+    return open;
+}
