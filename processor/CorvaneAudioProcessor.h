@@ -41,10 +41,12 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
+    // One program, named so that hosts' program lists show no blank entry; the presets live in
+    // the plug-in's own menu and, as files, in the hosts' preset browsers.
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int index) override { return index == 0 ? "Default" : juce::String(); }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destination) override;
@@ -90,7 +92,8 @@ public:
     static constexpr int numSpectrumPoints = corvane::SpectrumAnalyser::numPoints;
     float getInputSpectrumDb (int point) const noexcept { return analyser.getInputLevelDb (point); }
     float getOutputSpectrumDb (int point) const noexcept { return analyser.getOutputLevelDb (point); }
-    void copySpectra (std::array<float, numSpectrumPoints>& input, std::array<float, numSpectrumPoints>& output) const noexcept;
+    void copySpectra (std::array<float, numSpectrumPoints>& input,
+                      std::array<float, numSpectrumPoints>& output) const noexcept;
 
     /** A band's engine, read-only, for tests and diagnostics; slots outside 0 to 9 give slot 0. */
     const corvane::BandEngine& getBandEngine (int slot) const noexcept;
@@ -168,7 +171,8 @@ private:
     static void passThrough (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int numSamples) noexcept;
     bool copyAndCleanInputs (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int numSamples) noexcept;
     void setGlobalTargets() noexcept;
-    void mixChunk (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight, int start, int length) noexcept;
+    void mixChunk (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight, int start,
+                   int length) noexcept;
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
@@ -183,13 +187,13 @@ private:
 
     corvane::SpectrumAnalyser analyser;
 
-    std::array<std::array<std::atomic<float>*, corvane::numBandFields>, corvane::numBands> bandParameterTable {};
+    std::array<std::array<std::atomic<float>*, corvane::numBandFields>, corvane::numBands> bandParameterTable{};
     std::atomic<float>* powerValue = nullptr;
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* outputValue = nullptr;
 
-    std::array<std::atomic<float>, corvane::numBands> gainReductionValues {};
-    std::array<std::atomic<float>, corvane::numBands> detectorLevels {};
+    std::array<std::atomic<float>, corvane::numBands> gainReductionValues{};
+    std::array<std::atomic<float>, corvane::numBands> detectorLevels{};
 
     std::array<corvane::BandEngine, corvane::numBands> bandEngines;
 
@@ -200,17 +204,17 @@ private:
     juce::CriticalSection presetInfoLock;
     juce::UndoManager undoManager;
     ProductInfo productInfo;
-    PresetLibrary presetLibrary { productInfo };
+    PresetLibrary presetLibrary{ productInfo };
 
-    juce::String currentPresetName { "Presets" };
+    juce::String currentPresetName{ "Presets" };
     bool currentPresetIsUser = false;
-    std::atomic<bool> presetModified { false };
-    std::atomic<bool> suppressModified { false };
-    std::atomic<bool> undoRedoBusy { false };
+    std::atomic<bool> presetModified{ false };
+    std::atomic<bool> suppressModified{ false };
+    std::atomic<bool> undoRedoBusy{ false };
 
-    std::atomic<bool> savedWindowSizeSet { false };
-    std::atomic<float> savedWindowWidth { 1040.0f };
-    std::atomic<float> savedWindowHeight { 620.0f };
+    std::atomic<bool> savedWindowSizeSet{ false };
+    std::atomic<float> savedWindowWidth{ 1040.0f };
+    std::atomic<float> savedWindowHeight{ 620.0f };
 
     bool transactionOpen = false;
     juce::ValueTree pendingBeforeState;
