@@ -1,5 +1,6 @@
 #include "ExpectedPlugin.h"
 #include "HostTestOptions.h"
+#include "HostedPlugin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,70 +11,10 @@
 #include <limits>
 #include <vector>
 
+using namespace hosted;
+
 namespace
 {
-enum class Format
-{
-    vst3,
-    lv2
-};
-
-const char* nameOf (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
-
-struct LoadedPlugin
-{
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::PluginDescription description;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-};
-
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-
-/** Finds the built bundle of one format and creates an instance of it, as a host does. */
-/** Hosts list parameters in their own order (JUCE's LV2 host sorts them), so tests find them by name. */
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* p : instance.getParameters())
-        if (p->getName (100) == name)
-            return p;
-
-    ADD_FAILURE() << "no parameter named " << name;
-    return nullptr;
-}
-
-LoadedPlugin loadPlugin (Format kind)
-{
-    const auto& options = getHostTestOptions();
-    LoadedPlugin plugin;
-    juce::OwnedArray<juce::PluginDescription> types;
-
-    if (kind == Format::vst3)
-    {
-        plugin.format = std::make_unique<juce::VST3PluginFormat>();
-        plugin.format->findAllTypesForFile (types, options.vst3Bundle);
-    }
-    else
-    {
-        // JUCE's LV2 host finds plug-ins by URI among the bundles on its search path.
-        plugin.format = std::make_unique<juce::LV2PluginFormat>();
-        plugin.format->searchPathsForPlugins (juce::FileSearchPath (options.lv2Folder), true, false);
-        plugin.format->findAllTypesForFile (types, options.lv2Uri);
-    }
-
-    if (types.size() != 1)
-    {
-        ADD_FAILURE() << nameOf (kind) << ": expected one plug-in type, found " << types.size();
-        return plugin;
-    }
-
-    plugin.description = *types[0];
-    juce::String error;
-    plugin.instance = plugin.format->createInstanceFromDescription (plugin.description, sampleRate, blockSize, error);
-    EXPECT_NE (plugin.instance, nullptr) << error;
-    return plugin;
-}
-
 class HostedPlugin : public ::testing::TestWithParam<Format>
 {
 protected:
@@ -86,23 +27,15 @@ protected:
     juce::AudioPluginInstance& instance() { return *plugin.instance; }
     juce::AudioProcessorParameter& parameter (int index) { return *instance().getParameters()[index]; }
 
-    /** One block of silence: LV2 parameters reach the plug-in, and come back, only inside run(). */
-    void processSilence()
-    {
-        juce::AudioBuffer<float> buffer (juce::jmax (instance().getTotalNumInputChannels(),
-                                                     instance().getTotalNumOutputChannels()),
-                                         blockSize);
-        buffer.clear();
-        juce::MidiBuffer midi;
-        instance().processBlock (buffer, midi);
-    }
+    void processSilence() { hosted::processSilence (instance()); }
 
     LoadedPlugin plugin;
 };
 
-std::string formatName (const ::testing::TestParamInfo<Format>& testInfo) { return nameOf (testInfo.param); }
-
-void PrintTo (Format format, std::ostream* os) { *os << nameOf (format); }
+std::string formatName (const ::testing::TestParamInfo<Format>& testInfo)
+{
+    return nameOf (testInfo.param);
+}
 } // namespace
 
 //==============================================================================
@@ -154,9 +87,9 @@ TEST_P (HostedPlugin, RestoresItsSavedState)
     instance().getStateInformation (saved);
     ASSERT_GT (saved.getSize(), 0u);
 
-    const std::array<std::pair<const char*, float>, 3> changes { { { "Mix", 0.25f },
-                                                                   { "Band 3 Active", 1.0f },
-                                                                   { "Band 3 Threshold", 0.5f } } };
+    const std::array<std::pair<const char*, float>, 3> changes{
+        { { "Mix", 0.25f }, { "Band 3 Active", 1.0f }, { "Band 3 Threshold", 0.5f } }
+    };
 
     for (const auto& [name, value] : changes)
     {
@@ -181,46 +114,6 @@ TEST_P (HostedPlugin, RestoresItsSavedState)
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (Format::vst3, Format::lv2), formatName);
 
 //==============================================================================
-namespace
-{
-struct ExpectedParameter
-{
-    juce::String id, name;
-    float start, end, centre, defaultValue;
-};
-
-std::vector<ExpectedParameter> expectedParameters()
-{
-    std::vector<ExpectedParameter> result { { "power", "Power", 0, 1, expected::linear, 1 },
-                                            { "mix", "Mix", 0, 100, expected::linear, 100 },
-                                            { "output", "Output", -18, 18, expected::linear, 0 } };
-
-    for (int band = 1; band <= 10; ++band)
-        for (const auto& field : expected::bandFields)
-            result.push_back ({ "band" + juce::String (band) + "_" + field.suffix,
-                                "Band " + juce::String (band) + " " + field.word,
-                                field.start,
-                                field.end,
-                                field.centre,
-                                band == 1 ? field.defaultBand1 : field.defaultOthers });
-
-    return result;
-}
-
-/** The normalised value a host sees for a plain value. A VST3 host gets the plug-in's own (skewed)
-    mapping; an LV2 host only knows the minimum and maximum from the bundle and maps linearly.
-*/
-float expectedNormalised (Format format, const ExpectedParameter& p)
-{
-    juce::NormalisableRange<float> range { p.start, p.end };
-
-    if (format == Format::vst3 && ! std::isnan (p.centre))
-        range.setSkewForCentre (p.centre);
-
-    return range.convertTo0to1 (p.defaultValue);
-}
-} // namespace
-
 TEST_P (HostedPlugin, ListsTheHundredAndThreeParametersWithTheirNamesAndDefaults)
 {
     const auto expected = expectedParameters();
@@ -236,7 +129,8 @@ TEST_P (HostedPlugin, ListsTheHundredAndThreeParametersWithTheirNamesAndDefaults
         auto* hosted = GetParam() == Format::vst3 ? parameters[(int) i] : findParameter (instance(), expected[i].name);
         ASSERT_NE (hosted, nullptr);
         EXPECT_EQ (hosted->getName (100), expected[i].name);
-        EXPECT_NEAR (hosted->getDefaultValue(), expectedNormalised (GetParam(), expected[i]), 1.0e-4f);
+        EXPECT_NEAR (hosted->getDefaultValue(), expectedNormalised (GetParam(), expected[i], expected[i].defaultValue),
+                     1.0e-4f);
         EXPECT_NEAR (hosted->getValue(), hosted->getDefaultValue(), 1.0e-6f);
         EXPECT_TRUE (hosted->isAutomatable());
 
@@ -269,6 +163,7 @@ namespace
 using expected::nameOf;
 using expected::Set;
 using expected::toChannelSet;
+using hosted::nameOf;
 
 struct LayoutCase
 {

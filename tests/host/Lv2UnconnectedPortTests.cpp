@@ -24,7 +24,10 @@
 
 namespace
 {
-std::filesystem::path bundlePath() { return std::filesystem::path (getHostTestOptions().lv2Folder) / "Corvane.lv2"; }
+std::filesystem::path bundlePath()
+{
+    return std::filesystem::path (getHostTestOptions().lv2Folder) / "Corvane.lv2";
+}
 
 std::string readFile (const std::filesystem::path& path)
 {
@@ -94,8 +97,10 @@ public:
 
     MinimalLv2Host()
     {
-        options[0] = { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-                       map (LV2_ATOM__Int), &maxBlockValue };
+        options[0] = {
+            LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), map (LV2_ATOM__Int),
+            &maxBlockValue
+        };
         options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
     }
 
@@ -121,12 +126,12 @@ private:
 
     std::map<std::string, LV2_URID> uris;
     int32_t maxBlockValue = (int32_t) maxBlock;
-    LV2_Options_Option options[2] {};
-    LV2_URID_Map mapData { this, mapCallback };
-    LV2_Feature mapFeature { LV2_URID__map, &mapData };
-    LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
-    const LV2_Feature* features[4] { &mapFeature, &boundedFeature, &optionsFeature, nullptr };
+    LV2_Options_Option options[2]{};
+    LV2_URID_Map mapData{ this, mapCallback };
+    LV2_Feature mapFeature{ LV2_URID__map, &mapData };
+    LV2_Feature boundedFeature{ LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    LV2_Feature optionsFeature{ LV2_OPTIONS__options, options };
+    const LV2_Feature* features[4]{ &mapFeature, &boundedFeature, &optionsFeature, nullptr };
 };
 
 /** The plug-in library, opened once and never closed: unloading a JUCE plug-in while this process
@@ -162,7 +167,10 @@ const char* nameOf (Sidechain s)
     return "Disconnected";
 }
 
-void PrintTo (Sidechain s, std::ostream* os) { *os << nameOf (s); }
+void PrintTo (Sidechain s, std::ostream* os)
+{
+    *os << nameOf (s);
+}
 
 class Lv2UnconnectedPorts : public ::testing::TestWithParam<Sidechain>
 {
@@ -207,6 +215,20 @@ TEST (Lv2Bundle, DeclaresEveryAudioPortAsRequired)
     EXPECT_EQ (sidechainPorts, 2);
 }
 
+TEST (Lv2Bundle, MarksOnlyTheSidechainPortsAsSidechain)
+{
+    // Without the mark a host takes them for ordinary inputs and never routes a sidechain to them.
+    int marked = 0;
+
+    for (const auto& port : readDeclaredPorts())
+    {
+        EXPECT_EQ (port.has ("lv2:isSideChain"), port.isSidechain()) << port.symbol;
+        marked += port.has ("lv2:isSideChain") ? 1 : 0;
+    }
+
+    EXPECT_EQ (marked, 2);
+}
+
 TEST (Lv2Bundle, DeclaresItsVersion)
 {
     // JUCE's LV2 host does not read it, so check what other hosts and package tools see.
@@ -221,7 +243,7 @@ TEST_P (Lv2UnconnectedPorts, RunsAndOutputsFiniteAudio)
 
     constexpr auto block = MinimalLv2Host::maxBlock;
     std::vector<std::vector<float>> audio;
-    std::vector<float> enabled { 1.0f };
+    std::vector<float> enabled{ 1.0f };
 
     // An empty input sequence, and room for the plug-in to report all its parameters.
     std::vector<uint64_t> inputAtoms (16, 0), outputAtoms (8192, 0);
