@@ -7,7 +7,8 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source libflac-dev
     libgtest-dev libbenchmark-dev
-    fonts-dejavu-core xvfb x11-utils lilv-utils jq
+    fonts-dejavu-core xvfb x11-utils lilv-utils lv2-dev jq
+    desktop-file-utils file dpkg-dev
 )
 
 missing=()

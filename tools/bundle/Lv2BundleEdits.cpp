@@ -35,9 +35,11 @@ juce::Range<int> statementOf (const juce::String& ttl, const juce::String& subje
 }
 } // namespace
 
-juce::Result markSidechainPorts (juce::String& dspTtl, const juce::StringArray& portSymbols,
+juce::Result markSidechainPorts (juce::String& dspTtlToEdit, const juce::StringArray& portSymbols,
                                  const juce::String& groupSymbol)
 {
+    auto dspTtl = dspTtlToEdit; // left as it was when an edit fails
+
     if (portSymbols.isEmpty())
         return juce::Result::fail ("no sidechain ports to mark");
 
@@ -63,11 +65,13 @@ juce::Result markSidechainPorts (juce::String& dspTtl, const juce::StringArray& 
         dspTtl = dspTtl.replaceSection (insertAt, 0, "\t\tlv2:portProperty lv2:isSideChain ;\n");
     }
 
+    dspTtlToEdit = dspTtl;
     return juce::Result::ok();
 }
 
-juce::Result declareCompressorClassAndMaker (juce::String& dspTtl)
+juce::Result declareCompressorClassAndMaker (juce::String& dspTtlToEdit)
 {
+    auto dspTtl = dspTtlToEdit; // left as it was when an edit fails
     const juce::String plainClass = "\ta lv2:Plugin ;\n\tdoap:name ";
     const juce::String compressorClass = "\ta lv2:Plugin , lv2:CompressorPlugin ;\n\tdoap:name ";
 
@@ -95,7 +99,7 @@ juce::Result declareCompressorClassAndMaker (juce::String& dspTtl)
     if (entry.contains ("<>"))
         return juce::Result::fail ("dsp.ttl: the maker's entry has an empty address this step does not know");
 
-    dspTtl = dspTtl.replaceSection (maintainer, maintainerEnd - maintainer, entry);
+    dspTtlToEdit = dspTtl.replaceSection (maintainer, maintainerEnd - maintainer, entry);
     return juce::Result::ok();
 }
 
@@ -160,9 +164,10 @@ juce::String presetUri (const juce::String& pluginUri, const juce::String& prese
     return pluginUri + ":preset-" + slug;
 }
 
-juce::Result replaceProgramPresets (juce::String& manifestTtl, const juce::String& pluginUri, int numPrograms,
+juce::Result replaceProgramPresets (juce::String& manifestToEdit, const juce::String& pluginUri, int numPrograms,
                                     const std::vector<Lv2Preset>& presets, const juce::String& presetsFileName)
 {
+    auto manifestTtl = manifestToEdit; // left as it was when an edit fails
     bool removed = false;
 
     for (int program = 1; program <= numPrograms; ++program)
@@ -188,7 +193,10 @@ juce::Result replaceProgramPresets (juce::String& manifestTtl, const juce::Strin
         ! presets.empty() && manifestTtl.contains ("<" + presetUri (pluginUri, presets.front().name) + ">");
 
     if (alreadyListed)
+    {
+        manifestToEdit = manifestTtl;
         return juce::Result::ok();
+    }
 
     if (! removed && numPrograms > 0)
         return juce::Result::fail ("manifest.ttl: the program presets were not found");
@@ -205,7 +213,7 @@ juce::Result replaceProgramPresets (juce::String& manifestTtl, const juce::Strin
                 << "\trdfs:label " << quoted (preset.name) << " ;\n"
                 << "\trdfs:seeAlso <" << presetsFileName << "> .\n\n";
 
-    manifestTtl = manifestTtl.trimEnd() + "\n\n" + entries;
+    manifestToEdit = manifestTtl.trimEnd() + "\n\n" + entries;
     return juce::Result::ok();
 }
 
