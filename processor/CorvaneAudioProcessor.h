@@ -92,8 +92,7 @@ public:
     static constexpr int numSpectrumPoints = corvane::SpectrumAnalyser::numPoints;
     float getInputSpectrumDb (int point) const noexcept { return analyser.getInputLevelDb (point); }
     float getOutputSpectrumDb (int point) const noexcept { return analyser.getOutputLevelDb (point); }
-    void copySpectra (std::array<float, numSpectrumPoints>& input,
-                      std::array<float, numSpectrumPoints>& output) const noexcept;
+    void copySpectra (std::array<float, numSpectrumPoints>& input, std::array<float, numSpectrumPoints>& output) const noexcept;
 
     /** A band's engine, read-only, for tests and diagnostics; slots outside 0 to 9 give slot 0. */
     const corvane::BandEngine& getBandEngine (int slot) const noexcept;
@@ -171,8 +170,7 @@ private:
     static void passThrough (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int numSamples) noexcept;
     bool copyAndCleanInputs (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int numSamples) noexcept;
     void setGlobalTargets() noexcept;
-    void mixChunk (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight, int start,
-                   int length) noexcept;
+    void mixChunk (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight, int start, int length) noexcept;
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
@@ -187,13 +185,13 @@ private:
 
     corvane::SpectrumAnalyser analyser;
 
-    std::array<std::array<std::atomic<float>*, corvane::numBandFields>, corvane::numBands> bandParameterTable{};
+    std::array<std::array<std::atomic<float>*, corvane::numBandFields>, corvane::numBands> bandParameterTable {};
     std::atomic<float>* powerValue = nullptr;
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* outputValue = nullptr;
 
-    std::array<std::atomic<float>, corvane::numBands> gainReductionValues{};
-    std::array<std::atomic<float>, corvane::numBands> detectorLevels{};
+    std::array<std::atomic<float>, corvane::numBands> gainReductionValues {};
+    std::array<std::atomic<float>, corvane::numBands> detectorLevels {};
 
     std::array<corvane::BandEngine, corvane::numBands> bandEngines;
 
@@ -204,17 +202,17 @@ private:
     juce::CriticalSection presetInfoLock;
     juce::UndoManager undoManager;
     ProductInfo productInfo;
-    PresetLibrary presetLibrary{ productInfo };
+    PresetLibrary presetLibrary { productInfo };
 
-    juce::String currentPresetName{ "Presets" };
+    juce::String currentPresetName { "Presets" };
     bool currentPresetIsUser = false;
-    std::atomic<bool> presetModified{ false };
-    std::atomic<bool> suppressModified{ false };
-    std::atomic<bool> undoRedoBusy{ false };
+    std::atomic<bool> presetModified { false };
+    std::atomic<bool> suppressModified { false };
+    std::atomic<bool> undoRedoBusy { false };
 
-    std::atomic<bool> savedWindowSizeSet{ false };
-    std::atomic<float> savedWindowWidth{ 1040.0f };
-    std::atomic<float> savedWindowHeight{ 620.0f };
+    std::atomic<bool> savedWindowSizeSet { false };
+    std::atomic<float> savedWindowWidth { 1040.0f };
+    std::atomic<float> savedWindowHeight { 620.0f };
 
     bool transactionOpen = false;
     juce::ValueTree pendingBeforeState;

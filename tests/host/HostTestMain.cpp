@@ -23,10 +23,7 @@ bool readOption (const std::string& argument, const std::string& key, std::strin
 }
 } // namespace
 
-const HostTestOptions& getHostTestOptions()
-{
-    return options;
-}
+const HostTestOptions& getHostTestOptions() { return options; }
 
 int main (int argc, char** argv)
 {

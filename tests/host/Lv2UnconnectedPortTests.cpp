@@ -24,10 +24,7 @@
 
 namespace
 {
-std::filesystem::path bundlePath()
-{
-    return std::filesystem::path (getHostTestOptions().lv2Folder) / "Corvane.lv2";
-}
+std::filesystem::path bundlePath() { return std::filesystem::path (getHostTestOptions().lv2Folder) / "Corvane.lv2"; }
 
 std::string readFile (const std::filesystem::path& path)
 {
@@ -97,10 +94,8 @@ public:
 
     MinimalLv2Host()
     {
-        options[0] = {
-            LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), map (LV2_ATOM__Int),
-            &maxBlockValue
-        };
+        options[0] = { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
+                       map (LV2_ATOM__Int), &maxBlockValue };
         options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
     }
 
@@ -126,12 +121,12 @@ private:
 
     std::map<std::string, LV2_URID> uris;
     int32_t maxBlockValue = (int32_t) maxBlock;
-    LV2_Options_Option options[2]{};
-    LV2_URID_Map mapData{ this, mapCallback };
-    LV2_Feature mapFeature{ LV2_URID__map, &mapData };
-    LV2_Feature boundedFeature{ LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    LV2_Feature optionsFeature{ LV2_OPTIONS__options, options };
-    const LV2_Feature* features[4]{ &mapFeature, &boundedFeature, &optionsFeature, nullptr };
+    LV2_Options_Option options[2] {};
+    LV2_URID_Map mapData { this, mapCallback };
+    LV2_Feature mapFeature { LV2_URID__map, &mapData };
+    LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
+    const LV2_Feature* features[4] { &mapFeature, &boundedFeature, &optionsFeature, nullptr };
 };
 
 /** The plug-in library, opened once and never closed: unloading a JUCE plug-in while this process
@@ -167,10 +162,7 @@ const char* nameOf (Sidechain s)
     return "Disconnected";
 }
 
-void PrintTo (Sidechain s, std::ostream* os)
-{
-    *os << nameOf (s);
-}
+void PrintTo (Sidechain s, std::ostream* os) { *os << nameOf (s); }
 
 class Lv2UnconnectedPorts : public ::testing::TestWithParam<Sidechain>
 {
@@ -243,7 +235,7 @@ TEST_P (Lv2UnconnectedPorts, RunsAndOutputsFiniteAudio)
 
     constexpr auto block = MinimalLv2Host::maxBlock;
     std::vector<std::vector<float>> audio;
-    std::vector<float> enabled{ 1.0f };
+    std::vector<float> enabled { 1.0f };
 
     // An empty input sequence, and room for the plug-in to report all its parameters.
     std::vector<uint64_t> inputAtoms (16, 0), outputAtoms (8192, 0);
