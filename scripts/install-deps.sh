@@ -7,8 +7,8 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source libflac-dev
     libgtest-dev libbenchmark-dev
-    fonts-dejavu-core fonts-open-sans xvfb x11-utils lilv-utils jq
-    clang libclang-rt-14-dev
+    fonts-dejavu-core fonts-open-sans xvfb x11-utils lilv-utils lv2-dev jq
+    desktop-file-utils file dpkg-dev clang libclang-rt-14-dev
 )
 
 missing=()

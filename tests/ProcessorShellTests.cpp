@@ -100,7 +100,7 @@ TEST (ProcessorShell, AnswersTheHostsFixedQuestions)
     processor->setCurrentProgram (3);
     processor->changeProgramName (0, "Renamed");
     EXPECT_EQ (processor->getCurrentProgram(), 0);
-    EXPECT_EQ (processor->getProgramName (0), "");
+    EXPECT_EQ (processor->getProgramName (0), "Default");
 
     EXPECT_STREQ (JucePlugin_Name, "Corvane");
     EXPECT_STREQ (JucePlugin_Manufacturer, "Tamblewood");

@@ -34,7 +34,9 @@ int main (int argc, char** argv)
         const std::string argument (argv[i]);
 
         if (! (readOption (argument, "vst3", options.vst3Bundle) || readOption (argument, "lv2-dir", options.lv2Folder)
-               || readOption (argument, "lv2-uri", options.lv2Uri)))
+               || readOption (argument, "lv2-uri", options.lv2Uri)
+               || readOption (argument, "vst3-presets", options.vst3Presets)
+               || readOption (argument, "fixtures", options.fixtures)))
         {
             std::cerr << "Unknown argument: " << argument << "\n";
             return 2;

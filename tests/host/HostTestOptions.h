@@ -8,6 +8,8 @@ struct HostTestOptions
     std::string vst3Bundle; // the Corvane.vst3 folder
     std::string lv2Folder;  // the folder that holds Corvane.lv2
     std::string lv2Uri;
+    std::string vst3Presets; // the folder the factory presets are written to as .vstpreset files
+    std::string fixtures;    // tests/host/fixtures
 };
 
 const HostTestOptions& getHostTestOptions();

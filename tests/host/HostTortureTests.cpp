@@ -3,7 +3,7 @@
 // hostile input samples, states moved between running instances and instances running at once.
 
 #include "ExpectedPlugin.h"
-#include "HostedPluginLoader.h"
+#include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <cstring>
 #include <thread>
 #include <vector>
+
+using namespace hosted;
 
 namespace
 {

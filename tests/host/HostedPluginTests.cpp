@@ -1,7 +1,7 @@
 #include "ExpectedPlugin.h"
 #include "AudioThreadCounters.h"
 #include "HostTestOptions.h"
-#include "HostedPluginLoader.h"
+#include "HostedPlugin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,11 +12,10 @@
 #include <limits>
 #include <vector>
 
+using namespace hosted;
+
 namespace
 {
-constexpr double sampleRate = hostSampleRate;
-constexpr int blockSize = hostBlockSize;
-
 class HostedPlugin : public ::testing::TestWithParam<Format>
 {
 protected:
@@ -29,22 +28,15 @@ protected:
     juce::AudioPluginInstance& instance() { return *plugin.instance; }
     juce::AudioProcessorParameter& parameter (int index) { return *instance().getParameters()[index]; }
 
-    /** One block of silence: LV2 parameters reach the plug-in, and come back, only inside run(). */
-    void processSilence()
-    {
-        juce::AudioBuffer<float> buffer (juce::jmax (instance().getTotalNumInputChannels(),
-                                                     instance().getTotalNumOutputChannels()),
-                                         blockSize);
-        buffer.clear();
-        juce::MidiBuffer midi;
-        instance().processBlock (buffer, midi);
-    }
+    void processSilence() { hosted::processSilence (instance()); }
 
     LoadedPlugin plugin;
 };
 
-std::string formatName (const ::testing::TestParamInfo<Format>& testInfo) { return nameOf (testInfo.param); }
-
+std::string formatName (const ::testing::TestParamInfo<Format>& testInfo)
+{
+    return nameOf (testInfo.param);
+}
 } // namespace
 
 //==============================================================================
@@ -96,9 +88,9 @@ TEST_P (HostedPlugin, RestoresItsSavedState)
     instance().getStateInformation (saved);
     ASSERT_GT (saved.getSize(), 0u);
 
-    const std::array<std::pair<const char*, float>, 3> changes { { { "Mix", 0.25f },
-                                                                   { "Band 3 Active", 1.0f },
-                                                                   { "Band 3 Threshold", 0.5f } } };
+    const std::array<std::pair<const char*, float>, 3> changes{
+        { { "Mix", 0.25f }, { "Band 3 Active", 1.0f }, { "Band 3 Threshold", 0.5f } }
+    };
 
     for (const auto& [name, value] : changes)
     {
@@ -123,46 +115,6 @@ TEST_P (HostedPlugin, RestoresItsSavedState)
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (Format::vst3, Format::lv2), formatName);
 
 //==============================================================================
-namespace
-{
-struct ExpectedParameter
-{
-    juce::String id, name;
-    float start, end, centre, defaultValue;
-};
-
-std::vector<ExpectedParameter> expectedParameters()
-{
-    std::vector<ExpectedParameter> result { { "power", "Power", 0, 1, expected::linear, 1 },
-                                            { "mix", "Mix", 0, 100, expected::linear, 100 },
-                                            { "output", "Output", -18, 18, expected::linear, 0 } };
-
-    for (int band = 1; band <= 10; ++band)
-        for (const auto& field : expected::bandFields)
-            result.push_back ({ "band" + juce::String (band) + "_" + field.suffix,
-                                "Band " + juce::String (band) + " " + field.word,
-                                field.start,
-                                field.end,
-                                field.centre,
-                                band == 1 ? field.defaultBand1 : field.defaultOthers });
-
-    return result;
-}
-
-/** The normalised value a host sees for a plain value. A VST3 host gets the plug-in's own (skewed)
-    mapping; an LV2 host only knows the minimum and maximum from the bundle and maps linearly.
-*/
-float expectedNormalised (Format format, const ExpectedParameter& p)
-{
-    juce::NormalisableRange<float> range { p.start, p.end };
-
-    if (format == Format::vst3 && ! std::isnan (p.centre))
-        range.setSkewForCentre (p.centre);
-
-    return range.convertTo0to1 (p.defaultValue);
-}
-} // namespace
-
 TEST_P (HostedPlugin, ListsTheHundredAndThreeParametersWithTheirNamesAndDefaults)
 {
     const auto expected = expectedParameters();
@@ -178,7 +130,8 @@ TEST_P (HostedPlugin, ListsTheHundredAndThreeParametersWithTheirNamesAndDefaults
         auto* hosted = GetParam() == Format::vst3 ? parameters[(int) i] : findParameter (instance(), expected[i].name);
         ASSERT_NE (hosted, nullptr);
         EXPECT_EQ (hosted->getName (100), expected[i].name);
-        EXPECT_NEAR (hosted->getDefaultValue(), expectedNormalised (GetParam(), expected[i]), 1.0e-4f);
+        EXPECT_NEAR (hosted->getDefaultValue(), expectedNormalised (GetParam(), expected[i], expected[i].defaultValue),
+                     1.0e-4f);
         EXPECT_NEAR (hosted->getValue(), hosted->getDefaultValue(), 1.0e-6f);
         EXPECT_TRUE (hosted->isAutomatable());
 
@@ -211,6 +164,7 @@ namespace
 using expected::nameOf;
 using expected::Set;
 using expected::toChannelSet;
+using hosted::nameOf;
 
 struct LayoutCase
 {

@@ -207,6 +207,20 @@ TEST (Lv2Bundle, DeclaresEveryAudioPortAsRequired)
     EXPECT_EQ (sidechainPorts, 2);
 }
 
+TEST (Lv2Bundle, MarksOnlyTheSidechainPortsAsSidechain)
+{
+    // Without the mark a host takes them for ordinary inputs and never routes a sidechain to them.
+    int marked = 0;
+
+    for (const auto& port : readDeclaredPorts())
+    {
+        EXPECT_EQ (port.has ("lv2:isSideChain"), port.isSidechain()) << port.symbol;
+        marked += port.has ("lv2:isSideChain") ? 1 : 0;
+    }
+
+    EXPECT_EQ (marked, 2);
+}
+
 TEST (Lv2Bundle, DeclaresItsVersion)
 {
     // JUCE's LV2 host does not read it, so check what other hosts and package tools see.
