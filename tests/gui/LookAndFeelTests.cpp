@@ -1,3 +1,4 @@
+#include "BrandLogoSimple.h"
 #include "GuiFonts.h"
 #include "GuiTestRig.h"
 
@@ -77,4 +78,12 @@ TEST_F (GuiTest, TheWholeEditorPaintsAtEveryDisplaySize)
             image.getPixelAt (bottom.getRight() - bottom.getWidth() / 20, bottom.getBottom() - bottom.getHeight() / 10);
         EXPECT_GT (panel.getBrightness(), juce::Colour (0xff0a0c10).getBrightness() + 0.03f) << w << " x " << h;
     }
+}
+
+// The desktop's menu shows the same emblem as the editor: the icon file is the emblem's drawing.
+TEST (Emblem, TheDesktopIconIsTheEditorsEmblem)
+{
+    const auto icon = juce::File (CORVANE_DESKTOP_ICON).loadFileAsString().trim();
+    EXPECT_EQ (icon, juce::String (BrandLogoSimple::getSvgText()).trim());
+    EXPECT_NE (juce::Drawable::createFromSVG (*juce::parseXML (icon)), nullptr);
 }
