@@ -85,5 +85,7 @@ TEST (Emblem, TheDesktopIconIsTheEditorsEmblem)
 {
     const auto icon = juce::File (CORVANE_DESKTOP_ICON).loadFileAsString().trim();
     EXPECT_EQ (icon, juce::String (BrandLogoSimple::getSvgText()).trim());
-    EXPECT_NE (juce::Drawable::createFromSVG (*juce::parseXML (icon)), nullptr);
+    const auto xml = juce::parseXML (icon);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NE (juce::Drawable::createFromSVG (*xml), nullptr);
 }
