@@ -208,6 +208,16 @@ void BandBank::runLanes (const ChunkSignals& s, int lanesToRun) noexcept
 #endif
 }
 
+void BandBank::beginBlock (const std::array<BandEngine, numBands>& bands,
+                           const std::array<BandSettings, numBands>& settings) noexcept
+{
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    {
+        dormant[slot] = bands[slot].isDormant (settings[slot].active);
+        results[slot] = {};
+    }
+}
+
 void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
                              const ChunkSignals& signals, double sampleRate) noexcept
 {
@@ -219,6 +229,10 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std:
         auto& band = bands[slot];
         const auto& s = settings[slot];
         auto& result = results[slot];
+
+        if (dormant[slot])
+            continue;
+
         result.ran = band.shouldRun (s.active);
 
         if (result.ran)

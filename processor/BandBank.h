@@ -37,6 +37,14 @@ public:
 
     BandBank() noexcept;
 
+    /** Notes, once per block, which slots are dormant (BandEngine::isDormant): processChunk skips
+        them, since an inactive chunk would leave them as they are. Without it no slot is skipped.
+    */
+    void beginBlock (const std::array<BandEngine, numBands>& bands,
+                     const std::array<BandSettings, numBands>& settings) noexcept;
+
+    bool isDormant (int slot) const noexcept { return dormant[(size_t) slot]; }
+
     /** Does for every slot what BandEngine::processActiveChunk or processInactiveChunk would do,
         in the same order per band, and leaves each slot's outcome in getResult().
     */
@@ -64,5 +72,6 @@ private:
     std::array<BandEngine::ChunkPlan, numBands> plans {};
     std::array<int, numBands> laneOfSlot {};
     std::array<SlotResult, numBands> results {};
+    std::array<bool, numBands> dormant {};
 };
 } // namespace corvane

@@ -399,6 +399,18 @@ BandMeterReading BandEngine::finishActiveChunk (const ChunkSignals& s, const Chu
     return { level, gainReduction };
 }
 
+bool BandEngine::isDormant (bool switchedOn) const noexcept
+{
+    if (switchedOn || wasActive || shouldRun (false) || active.isSmoothing())
+        return false;
+
+    for (const auto* smoother : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
+        if (smoother->isSmoothing())
+            return false;
+
+    return true;
+}
+
 void BandEngine::processInactiveChunk (int length)
 {
     if (wasActive)

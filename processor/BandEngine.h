@@ -54,6 +54,11 @@ public:
     /** True when the band must run this chunk: switched on, or its fade-out still audible. */
     bool shouldRun (bool switchedOn) const noexcept { return switchedOn || active.getCurrentValue() > 0.00001f; }
 
+    /** True when the band is off and stays exactly as it is through a whole block: it did not run
+        in the last chunk, and no smoother of it is moving.
+    */
+    bool isDormant (bool switchedOn) const noexcept;
+
     /** Runs the band over one chunk (filters, detector, gain computer, gain) and advances the
         smoothers by the chunk length. This is the straightforward per-band path; BandBank runs
         the same steps with the detectors of all bands side by side.

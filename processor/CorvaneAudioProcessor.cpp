@@ -134,9 +134,6 @@ bool CorvaneAudioProcessor::copyAndCleanInputs (juce::AudioBuffer<float>& buffer
     const float* in1 = counts.input > 1 ? buffer.getReadPointer (1) : in0;
     float* dry0 = dryBuffer.getWritePointer (0);
     float* dry1 = dryBuffer.getWritePointer (1);
-    juce::FloatVectorOperations::copy (dry0, in0, n);
-    juce::FloatVectorOperations::copy (dry1, in1, n);
-
     float* side0 = sidechainBuffer.getWritePointer (0);
     float* side1 = sidechainBuffer.getWritePointer (1);
 
@@ -144,10 +141,10 @@ bool CorvaneAudioProcessor::copyAndCleanInputs (juce::AudioBuffer<float>& buffer
     {
         const float* sc0 = buffer.getReadPointer (counts.sidechainOffset);
         const float* sc1 = counts.sidechain > 1 ? buffer.getReadPointer (counts.sidechainOffset + 1) : sc0;
-        juce::FloatVectorOperations::copy (side0, sc0, n);
-        juce::FloatVectorOperations::copy (side1, sc1, n);
+        const bool leftNonFinite = copyAndFindNonFinite (side0, sc0, n);
+        const bool rightNonFinite = copyAndFindNonFinite (side1, sc1, n);
 
-        if (containsNonFinite (side0, n) || containsNonFinite (side1, n))
+        if (leftNonFinite || rightNonFinite)
         {
             replaceNonFiniteWithSilence (side0, n);
             replaceNonFiniteWithSilence (side1, n);
@@ -159,7 +156,10 @@ bool CorvaneAudioProcessor::copyAndCleanInputs (juce::AudioBuffer<float>& buffer
         juce::FloatVectorOperations::clear (side1, n);
     }
 
-    if (! containsNonFinite (dry0, n) && ! containsNonFinite (dry1, n))
+    const bool leftNonFinite = copyAndFindNonFinite (dry0, in0, n);
+    const bool rightNonFinite = copyAndFindNonFinite (dry1, in1, n);
+
+    if (! leftNonFinite && ! rightNonFinite)
         return false;
 
     // The raw input is what a switched-off processor passes on, bit for bit.
@@ -179,10 +179,10 @@ void CorvaneAudioProcessor::setGlobalTargets() noexcept
     powerSmoother.setTargetValue (isPowerOn() ? 1.0f : 0.0f);
 }
 
-void CorvaneAudioProcessor::mixChunk (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight,
-                                      int start, int length) noexcept
+void CorvaneAudioProcessor::mixSegment (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight,
+                                        int start, int length) noexcept
 {
-    float mix[BandEngine::maxChunkLength], gain[BandEngine::maxChunkLength], power[BandEngine::maxChunkLength];
+    float mix[mixSegmentLength], gain[mixSegmentLength], power[mixSegmentLength];
     fillRamp (mixSmoother, mix, length);
     fillRamp (outputGainSmoother, gain, length);
     fillRamp (powerSmoother, power, length);
@@ -191,11 +191,11 @@ void CorvaneAudioProcessor::mixChunk (float* outLeft, float* outRight, const flo
     const float* dryRight = dryBuffer.getReadPointer (1, start);
 
     // A mono output reads its right wet sample from the left one and writes it nowhere.
-    float discarded[BandEngine::maxChunkLength];
+    float discarded[mixSegmentLength];
     const float* wetRight = outRight != nullptr ? outRight : outLeft;
     float* writeRight = outRight != nullptr ? outRight : discarded;
 
-    float inputMono[BandEngine::maxChunkLength], outputMono[BandEngine::maxChunkLength];
+    float inputMono[mixSegmentLength], outputMono[mixSegmentLength];
 
     for (int j = 0; j < length; ++j)
     {
@@ -270,6 +270,11 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // The detectors of all bands run side by side; the bank is plain data on the stack.
     BandBank bandBank;
+    bandBank.beginBlock (bandEngines, settings);
+
+    for (int slot = 0; slot < numBands; ++slot)
+        if (bandBank.isDormant (slot))
+            clearBandMeters (slot);
 
     for (int start = 0; start < n; start += BandEngine::maxChunkLength)
     {
@@ -281,6 +286,9 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
         for (int slot = 0; slot < numBands; ++slot)
         {
+            if (bandBank.isDormant (slot))
+                continue;
+
             const auto& result = bandBank.getResult (slot);
 
             if (result.ran)
@@ -288,9 +296,13 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             else
                 clearBandMeters (slot);
         }
-
-        mixChunk (out0 + start, out1 != nullptr ? out1 + start : nullptr, raw0 + start, raw1 + start, start, length);
     }
+
+    // Mix, output gain, power and analysis read each sample only after every band has written it,
+    // so they run over the finished block in segments longer than a chunk.
+    for (int start = 0; start < n; start += mixSegmentLength)
+        mixSegment (out0 + start, out1 != nullptr ? out1 + start : nullptr, raw0 + start, raw1 + start, start,
+                    juce::jmin (mixSegmentLength, n - start));
 }
 
 juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor() { return new CorvaneAudioProcessorEditor (*this); }

@@ -172,6 +172,8 @@ TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
             bankBands[(size_t) slot].setTargets (settings[(size_t) slot]);
         }
 
+        bank.beginBlock (bankBands, settings);
+
         for (int start = 0; start < n && firstMismatch < 0; start += BandEngine::maxChunkLength)
         {
             const auto at = (size_t) (time + start);
