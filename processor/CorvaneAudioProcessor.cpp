@@ -4,6 +4,7 @@
 
 #include "CorvaneAudioProcessorEditor.h"
 #include "GainComputer.h"
+#include "MixStage.h"
 #include "SampleSanitiser.h"
 #include "SmootherRamp.h"
 
@@ -187,34 +188,14 @@ void CorvaneAudioProcessor::mixSegment (float* outLeft, float* outRight, const f
     fillRamp (outputGainSmoother, gain, length);
     fillRamp (powerSmoother, power, length);
 
-    const float* dryLeft = dryBuffer.getReadPointer (0, start);
-    const float* dryRight = dryBuffer.getReadPointer (1, start);
-
-    // A mono output reads its right wet sample from the left one and writes it nowhere.
-    float discarded[mixSegmentLength];
-    const float* wetRight = outRight != nullptr ? outRight : outLeft;
-    float* writeRight = outRight != nullptr ? outRight : discarded;
-
     float inputMono[mixSegmentLength], outputMono[mixSegmentLength];
+    const MixInputs in { dryBuffer.getReadPointer (0, start), dryBuffer.getReadPointer (1, start), rawLeft, rawRight,
+                         mix, gain, power };
 
-    for (int j = 0; j < length; ++j)
-    {
-        const float dL = dryLeft[j], dR = dryRight[j];
-        const float wL = outLeft[j], wR = wetRight[j];
-        const float m = mix[j], g = gain[j], p = power[j];
-        // Input near the top of the float range is finite, yet can overflow the bells, the gain
-        // stages or a sum; what overflows is muted here, and everything else passes unchanged.
-        const float yL = finiteOrSilence ((((wL - dL) * m + dL) * g - dL) * p + dL);
-        const float yR = finiteOrSilence ((((wR - dR) * m + dR) * g - dR) * p + dR);
-
-        // Power fully off hands on the untouched input, including any non-finite sample in it.
-        const bool processed = p != 0.0f;
-        outLeft[j] = processed ? yL : rawLeft[j];
-        writeRight[j] = processed ? yR : rawRight[j];
-
-        inputMono[j] = finiteOrSilence ((dL + dR) * 0.5f);
-        outputMono[j] = processed ? finiteOrSilence ((yL + yR) * 0.5f) : inputMono[j];
-    }
+    if (outRight != nullptr)
+        mixStereo (in, outLeft, outRight, inputMono, outputMono, length);
+    else
+        mixMono (in, outLeft, inputMono, outputMono, length);
 
     analyser.push (inputMono, outputMono, length);
 }
@@ -271,12 +252,17 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // The detectors of all bands run side by side; the bank is plain data on the stack.
     BandBank bandBank;
     bandBank.beginBlock (bandEngines, settings);
+    bool anyBandAwake = false;
 
     for (int slot = 0; slot < numBands; ++slot)
+    {
         if (bandBank.isDormant (slot))
             clearBandMeters (slot);
+        else
+            anyBandAwake = true;
+    }
 
-    for (int start = 0; start < n; start += BandEngine::maxChunkLength)
+    for (int start = 0; anyBandAwake && start < n; start += BandEngine::maxChunkLength)
     {
         const int length = juce::jmin (BandEngine::maxChunkLength, n - start);
         const ChunkSignals signals { dry0 + start, dry1 + start, side0 + start, side1 + start, out0 + start,
