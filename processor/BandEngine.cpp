@@ -192,7 +192,18 @@ bool BandEngine::designPeak (double rate, float f, float w, float gainDb) noexce
     ++designCount;
     const float db = std::isfinite (gainDb) ? std::clamp (gainDb, -120.0f, 24.0f) : 0.0f;
     const double linear = std::max (1.0e-6, (double) dynamics::decibelsToGain (db));
-    peakValid = peakCoefficients.install (makePeakDesign (rate, designFrequency (rate, f), widthToQ (w), linear));
+
+    // While only the gain moves, as it does whenever the band compresses, the sine and cosine of
+    // the last design still hold.
+    if (rate != peakShapeRate || f != peakShapeFrequency || w != peakShapeWidth)
+    {
+        peakShape = makePeakShape (rate, designFrequency (rate, f), widthToQ (w));
+        peakShapeRate = rate;
+        peakShapeFrequency = f;
+        peakShapeWidth = w;
+    }
+
+    peakValid = peakCoefficients.install (makePeakDesign (peakShape, linear));
 
     if (peakValid)
     {

@@ -133,6 +133,10 @@ private:
     float gainReduction = 0.0f;
     int designCount = 0;
 
+    PeakShape peakShape;
+    double peakShapeRate = 0.0; // no design is made at rate 0, so the first one always computes
+    float peakShapeFrequency = 0.0f, peakShapeWidth = 0.0f;
+
     double coefficientRate = 0.0;
     float coefficientAttackMs = 0.0f, coefficientReleaseMs = 0.0f;
     float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
