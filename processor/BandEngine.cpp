@@ -12,6 +12,22 @@ namespace
 bool frequencyMoved (float f, float last) { return std::abs (f - last) > std::max (std::abs (last) * 0.0001f, 0.05f); }
 bool widthMoved (float w, float last) { return std::abs (w - last) > 0.001f; }
 
+#if defined(__GNUC__)
+using Pair = float __attribute__ ((vector_size (8)));
+inline Pair pairOf (float a, float b) noexcept { return Pair { a, b }; }
+#else
+/** Two lanes done one after the other where the compiler has no vector extension. */
+struct Pair
+{
+    float v[2];
+    float operator[] (int i) const noexcept { return v[i]; }
+    friend Pair operator+ (Pair a, Pair b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1] } }; }
+    friend Pair operator- (Pair a, Pair b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1] } }; }
+    friend Pair operator* (Pair a, Pair b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1] } }; }
+};
+inline Pair pairOf (float a, float b) noexcept { return Pair { { a, b } }; }
+#endif
+
 struct DetectorFilters
 {
     const BiquadCoefficients& coefficients;
@@ -285,21 +301,24 @@ void BandEngine::applyPeak (const ChunkSignals& s, const float* fade) noexcept
         return;
     }
 
-    // Left and right in one pass: two independent recursions keep the core busier than one.
-    auto right = peakRight;
+    // Left and right side by side in one register: the same operations on both lanes.
+    const Pair b0 = pairOf (c.b0, c.b0), b1 = pairOf (c.b1, c.b1), b2 = pairOf (c.b2, c.b2);
+    const Pair a1 = pairOf (c.a1, c.a1), a2 = pairOf (c.a2, c.a2);
+    Pair s1 = pairOf (left.s1, peakRight.s1), s2 = pairOf (left.s2, peakRight.s2);
 
     for (int j = 0; j < s.length; ++j)
     {
-        const float xl = s.outLeft[j];
-        const float xr = s.outRight[j];
-        const float yl = left.process (c, xl);
-        const float yr = right.process (c, xr);
-        s.outLeft[j] = (yl - xl) * fade[j] + xl;
-        s.outRight[j] = (yr - xr) * fade[j] + xr;
+        const Pair x = pairOf (s.outLeft[j], s.outRight[j]);
+        const Pair y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        const Pair out = (y - x) * pairOf (fade[j], fade[j]) + x;
+        s.outLeft[j] = out[0];
+        s.outRight[j] = out[1];
     }
 
-    peakLeft = left;
-    peakRight = right;
+    peakLeft = { s1[0], s2[0] };
+    peakRight = { s1[1], s2[1] };
 }
 
 void BandEngine::applyBroadbandGain (const ChunkSignals& s, const float* fade, float gainDb) noexcept
