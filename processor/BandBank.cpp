@@ -343,7 +343,7 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std:
 
         if (result.ran)
         {
-            plans[slot] = band.beginActiveChunk (s.detect, sampleRate);
+            band.beginActiveChunk (s.detect, sampleRate, plans[slot]);
             laneOfSlot[slot] = lanesInUse;
             loadLane (lanesInUse++, band, s.source, plans[slot].filteredDetector);
         }

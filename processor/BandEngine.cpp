@@ -337,12 +337,13 @@ void BandEngine::applyBroadbandGain (const ChunkSignals& s, const float* fade, f
 //==============================================================================
 BandMeterReading BandEngine::processActiveChunk (const ChunkSignals& s, int source, int detectSetting, double sampleRate)
 {
-    const auto plan = beginActiveChunk (detectSetting, sampleRate);
+    ChunkPlan plan;
+    beginActiveChunk (detectSetting, sampleRate, plan);
     runDetector (s, source, plan.filteredDetector);
     return finishActiveChunk (s, plan);
 }
 
-BandEngine::ChunkPlan BandEngine::beginActiveChunk (int detectSetting, double sampleRate) noexcept
+void BandEngine::beginActiveChunk (int detectSetting, double sampleRate, ChunkPlan& plan) noexcept
 {
     const double rate = safeSampleRate (sampleRate);
     const float f = frequency.getCurrentValue();
@@ -393,7 +394,7 @@ BandEngine::ChunkPlan BandEngine::beginActiveChunk (int detectSetting, double sa
     }
 
     updateTimeCoefficients (rate);
-    return { rate, f, w, full, refreshAllowed, bandPass && detectorValid };
+    plan = { rate, f, w, full, refreshAllowed, bandPass && detectorValid };
 }
 
 BandMeterReading BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan) noexcept

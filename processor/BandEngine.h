@@ -75,9 +75,10 @@ public:
 
     /** The three steps of processActiveChunk: control work and detector design, the detector itself
         (which touches only the detector filters and the envelope), then the gain computer and the
-        bell or broadband gain on the output.
+        bell or broadband gain on the output. The plan is filled in place: returned by value, the
+        caller's wide copy of it waited on the callee's narrow stores.
     */
-    ChunkPlan beginActiveChunk (int detect, double sampleRate) noexcept;
+    void beginActiveChunk (int detect, double sampleRate, ChunkPlan& plan) noexcept;
     void runDetector (const ChunkSignals& signals, int source, bool filtered) noexcept;
     BandMeterReading finishActiveChunk (const ChunkSignals& signals, const ChunkPlan& plan) noexcept;
 
