@@ -5,15 +5,30 @@
 #include <cfloat>
 #include <cstring>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+ #define CORVANE_LANE_VECTORS 1
+ #define CORVANE_ALWAYS_INLINE __attribute__ ((always_inline))
+#else
+ #define CORVANE_LANE_VECTORS 0
+ #define CORVANE_ALWAYS_INLINE
+#endif
+
 namespace corvane
 {
 namespace
 {
 using dynamics::finitePowerOrZero;
 
-/** BiquadState::process, operation for operation, on one lane (float) or four (Float4). */
+#if CORVANE_LANE_VECTORS
+// The helpers below pass wide vectors by value, which GCC flags as an ABI change outside AVX code;
+// they are always inlined into the functions built for those registers, so no call crosses it.
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+/** BiquadState::process, operation for operation, on one lane (float) or a register of lanes. */
 template <typename Value>
-inline Value processSection (Value x, Value& s1, Value& s2, Value b0, Value b1, Value b2, Value a1, Value a2) noexcept
+CORVANE_ALWAYS_INLINE inline Value processSection (Value x, Value& s1, Value& s2, Value b0, Value b1, Value b2,
+                                                   Value a1, Value a2) noexcept
 {
     const Value y = b0 * x + s1;
     s1 = b1 * x - a1 * y + s2;
@@ -21,39 +36,167 @@ inline Value processSection (Value x, Value& s1, Value& s2, Value b0, Value b1, 
     return y;
 }
 
-#if defined(__GNUC__)
-/** Four lanes in one register. GCC and Clang lower these to SSE or NEON, or to scalar code on
-    targets without either; elementwise, every operation is the scalar one.
+#if CORVANE_LANE_VECTORS
+/** Width lanes in one register. GCC and Clang lower these to SSE, AVX or AVX-512 as the function
+    they are inlined into allows; elementwise, every operation is the scalar one.
 */
-using Float4 = float __attribute__ ((vector_size (16)));
-using Mask4 = std::int32_t __attribute__ ((vector_size (16)));
+template <int Width>
+struct VectorTypes;
 
-inline Float4 load4 (const float* p) noexcept
+template <>
+struct VectorTypes<4>
 {
-    Float4 v;
-    std::memcpy (&v, p, sizeof (v));
-    return v;
+    typedef float Float __attribute__ ((vector_size (16)));
+    typedef std::int32_t Mask __attribute__ ((vector_size (16)));
+};
+
+template <>
+struct VectorTypes<8>
+{
+    typedef float Float __attribute__ ((vector_size (32)));
+    typedef std::int32_t Mask __attribute__ ((vector_size (32)));
+};
+
+template <int Width>
+struct Register
+{
+    using Float = typename VectorTypes<Width>::Float;
+    using Mask = typename VectorTypes<Width>::Mask;
+    static_assert (sizeof (Float) == Width * sizeof (float) && sizeof (Mask) == Width * sizeof (std::int32_t));
+
+    CORVANE_ALWAYS_INLINE static Float load (const float* p) noexcept
+    {
+        Float v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    CORVANE_ALWAYS_INLINE static void store (float* p, Float v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+    CORVANE_ALWAYS_INLINE static Mask loadFlags (const std::int32_t* p) noexcept
+    {
+        Mask v;
+        std::memcpy (&v, p, sizeof (v));
+        return v != Mask {};
+    }
+
+    CORVANE_ALWAYS_INLINE static Float broadcast (float x) noexcept
+    {
+        // Lane 0 copied to every lane (not 0 + x, which would turn −0 into +0).
+        const Float v { x };
+        return __builtin_shuffle (v, Mask {});
+    }
+
+    CORVANE_ALWAYS_INLINE static Float finitePowerOrZero (Float x) noexcept
+    {
+        return ((x >= Float {}) & (x <= broadcast (FLT_MAX))) ? x : Float {};
+    }
+};
+
+/** The detectors of lanesToRun lanes, Width at a time, each register group's memories held in
+    registers for the whole chunk.
+*/
+template <int Width>
+CORVANE_ALWAYS_INLINE inline void runLaneGroups (const ChunkSignals& s, int lanesToRun, BandBank::LaneData& d) noexcept
+{
+    using R = Register<Width>;
+    using Float = typename R::Float;
+    using Mask = typename R::Mask;
+
+    for (size_t g = 0; g < (size_t) lanesToRun; g += (size_t) Width)
+    {
+        const Float c0 = R::load (&d.b0[g]), c1 = R::load (&d.b1[g]), c2 = R::load (&d.b2[g]);
+        const Float d1 = R::load (&d.a1[g]), d2 = R::load (&d.a2[g]);
+        const Float rise = R::load (&d.attack[g]), fall = R::load (&d.release[g]);
+        const Mask filter = R::loadFlags (&d.filtered[g]), onMain = R::loadFlags (&d.listensToMain[g]),
+                   onSide = R::loadFlags (&d.listensToSide[g]);
+        Float ml1 = R::load (&d.mainLeft1[g]), ml2 = R::load (&d.mainLeft2[g]);
+        Float mr1 = R::load (&d.mainRight1[g]), mr2 = R::load (&d.mainRight2[g]);
+        Float sl1 = R::load (&d.sideLeft1[g]), sl2 = R::load (&d.sideLeft2[g]);
+        Float sr1 = R::load (&d.sideRight1[g]), sr2 = R::load (&d.sideRight2[g]);
+        Float env = R::load (&d.envelope[g]);
+        const Float one = R::broadcast (1.0f), half = R::broadcast (0.5f);
+
+        for (int j = 0; j < s.length; ++j)
+        {
+            const float mlx = s.dryLeft[j], mrx = s.dryRight[j], slx = s.sideLeft[j], srx = s.sideRight[j];
+
+            // What an unfiltered detector hears is the same for every band.
+            const Float rawMain = R::broadcast ((mlx * mlx + mrx * mrx) * 0.5f);
+            const Float rawSide = R::broadcast ((slx * slx + srx * srx) * 0.5f);
+            const Float ml = R::broadcast (mlx), mr = R::broadcast (mrx), sl = R::broadcast (slx),
+                        sr = R::broadcast (srx);
+
+            const Float yml = processSection (ml, ml1, ml2, c0, c1, c2, d1, d2);
+            const Float ymr = processSection (mr, mr1, mr2, c0, c1, c2, d1, d2);
+            const Float ysl = processSection (sl, sl1, sl2, c0, c1, c2, d1, d2);
+            const Float ysr = processSection (sr, sr1, sr2, c0, c1, c2, d1, d2);
+
+            const Float main = filter ? (yml * yml + ymr * ymr) * half : rawMain;
+            const Float side = filter ? (ysl * ysl + ysr * ysr) * half : rawSide;
+
+            // Adding +0 leaves a power (never −0) unchanged, so "main" alone is main + 0.
+            const Float x = R::finitePowerOrZero ((onMain ? main : Float {}) + (onSide ? side : Float {}));
+            const Float c = x > env ? rise : fall;
+            env = R::finitePowerOrZero ((one - c) * x + c * env);
+        }
+
+        R::store (&d.mainLeft1[g], ml1);
+        R::store (&d.mainLeft2[g], ml2);
+        R::store (&d.mainRight1[g], mr1);
+        R::store (&d.mainRight2[g], mr2);
+        R::store (&d.sideLeft1[g], sl1);
+        R::store (&d.sideLeft2[g], sl2);
+        R::store (&d.sideRight1[g], sr1);
+        R::store (&d.sideRight2[g], sr2);
+        R::store (&d.envelope[g], env);
+    }
 }
 
-inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+void runLanes4 (const ChunkSignals& s, int lanes, BandBank::LaneData& d) noexcept { runLaneGroups<4> (s, lanes, d); }
 
-inline Mask4 loadFlags4 (const std::int32_t* p) noexcept
+// The same loop in wider registers. The targets name no fused multiply-add, so none can appear.
+__attribute__ ((target ("avx2"))) void runLanes8 (const ChunkSignals& s, int lanes, BandBank::LaneData& d) noexcept
 {
-    Mask4 v;
-    std::memcpy (&v, p, sizeof (v));
-    return v != Mask4 {};
+    runLaneGroups<8> (s, lanes, d);
 }
 
-inline Float4 broadcast (float x) noexcept { return Float4 { x, x, x, x }; }
-
-inline Float4 finitePowerOrZero (Float4 x) noexcept
+bool cpuSupports (int width) noexcept
 {
-    return ((x >= Float4 {}) & (x <= broadcast (FLT_MAX))) ? x : Float4 {};
+    __builtin_cpu_init();
+    return width == 1 || width == 4 || (width == 8 && __builtin_cpu_supports ("avx2"));
 }
+#else
+bool cpuSupports (int width) noexcept { return width == 1; }
 #endif
+
+int widestSupportedWidth() noexcept
+{
+    // GCC 12 turns the 16-lane comparisons into scalar code, so AVX-512 would be slower than AVX2.
+    for (const int width : { 8, 4, 1 })
+        if (cpuSupports (width))
+            return width;
+
+    return 1;
+}
+
+// Asked once, when the library is loaded, never on the audio thread.
+const int defaultRegisterWidth = widestSupportedWidth();
 } // namespace
 
+bool BandBank::isRegisterWidthSupported (int width) noexcept { return cpuSupports (width); }
+
+bool BandBank::useRegisterWidth (int width) noexcept
+{
+    if (! cpuSupports (width))
+        return false;
+
+    registerWidth = width;
+    return true;
+}
+
 BandBank::BandBank() noexcept
+    : registerWidth (defaultRegisterWidth)
 {
     for (int lane = 0; lane < numLanes; ++lane)
         idleLane (lane);
@@ -64,11 +207,11 @@ void BandBank::idleLane (int lane) noexcept
     // Zero coefficients, memories and times: the lane computes zeros and nothing else.
     const auto l = (size_t) lane;
 
-    for (auto* values : { &b0, &b1, &b2, &a1, &a2, &mainLeft1, &mainLeft2, &mainRight1, &mainRight2, &sideLeft1,
-                          &sideLeft2, &sideRight1, &sideRight2, &envelope, &attack, &release })
+    for (auto* values : { &lanes.b0, &lanes.b1, &lanes.b2, &lanes.a1, &lanes.a2, &lanes.mainLeft1, &lanes.mainLeft2, &lanes.mainRight1, &lanes.mainRight2, &lanes.sideLeft1,
+                          &lanes.sideLeft2, &lanes.sideRight1, &lanes.sideRight2, &lanes.envelope, &lanes.attack, &lanes.release })
         (*values)[l] = 0.0f;
 
-    filtered[l] = listensToMain[l] = listensToSide[l] = 0;
+    lanes.filtered[l] = lanes.listensToMain[l] = lanes.listensToSide[l] = 0;
 }
 
 void BandBank::loadLane (int lane, const BandEngine& band, int source, bool filter) noexcept
@@ -82,102 +225,66 @@ void BandBank::loadLane (int lane, const BandEngine& band, int source, bool filt
     if (filter)
     {
         const auto& c = band.detectorCoefficients;
-        b0[l] = c.b0;
-        b1[l] = c.b1;
-        b2[l] = c.b2;
-        a1[l] = c.a1;
-        a2[l] = c.a2;
-        mainLeft1[l] = band.mainLeft.s1;
-        mainLeft2[l] = band.mainLeft.s2;
-        mainRight1[l] = band.mainRight.s1;
-        mainRight2[l] = band.mainRight.s2;
-        sideLeft1[l] = band.sideLeft.s1;
-        sideLeft2[l] = band.sideLeft.s2;
-        sideRight1[l] = band.sideRight.s1;
-        sideRight2[l] = band.sideRight.s2;
+        lanes.b0[l] = c.b0;
+        lanes.b1[l] = c.b1;
+        lanes.b2[l] = c.b2;
+        lanes.a1[l] = c.a1;
+        lanes.a2[l] = c.a2;
+        lanes.mainLeft1[l] = band.mainLeft.s1;
+        lanes.mainLeft2[l] = band.mainLeft.s2;
+        lanes.mainRight1[l] = band.mainRight.s1;
+        lanes.mainRight2[l] = band.mainRight.s2;
+        lanes.sideLeft1[l] = band.sideLeft.s1;
+        lanes.sideLeft2[l] = band.sideLeft.s2;
+        lanes.sideRight1[l] = band.sideRight.s1;
+        lanes.sideRight2[l] = band.sideRight.s2;
     }
     else
     {
-        for (auto* values : { &b0, &b1, &b2, &a1, &a2, &mainLeft1, &mainLeft2, &mainRight1, &mainRight2, &sideLeft1,
-                              &sideLeft2, &sideRight1, &sideRight2 })
+        for (auto* values : { &lanes.b0, &lanes.b1, &lanes.b2, &lanes.a1, &lanes.a2, &lanes.mainLeft1, &lanes.mainLeft2, &lanes.mainRight1, &lanes.mainRight2, &lanes.sideLeft1,
+                              &lanes.sideLeft2, &lanes.sideRight1, &lanes.sideRight2 })
             (*values)[l] = 0.0f;
     }
 
-    envelope[l] = band.envelope;
-    attack[l] = band.attackCoefficient;
-    release[l] = band.releaseCoefficient;
-    filtered[l] = filter ? 1 : 0;
-    listensToMain[l] = source == 0 || source == 2 ? 1 : 0;
-    listensToSide[l] = source == 1 || source == 2 ? 1 : 0;
+    lanes.envelope[l] = band.envelope;
+    lanes.attack[l] = band.attackCoefficient;
+    lanes.release[l] = band.releaseCoefficient;
+    lanes.filtered[l] = filter ? 1 : 0;
+    lanes.listensToMain[l] = source == 0 || source == 2 ? 1 : 0;
+    lanes.listensToSide[l] = source == 1 || source == 2 ? 1 : 0;
 }
 
 void BandBank::storeLane (int lane, BandEngine& band, bool filter) const noexcept
 {
     const auto l = (size_t) lane;
 
-    if (filter && filtered[l] != 0)
+    if (filter && lanes.filtered[l] != 0)
     {
-        band.mainLeft = { mainLeft1[l], mainLeft2[l] };
-        band.mainRight = { mainRight1[l], mainRight2[l] };
-        band.sideLeft = { sideLeft1[l], sideLeft2[l] };
-        band.sideRight = { sideRight1[l], sideRight2[l] };
+        band.mainLeft = { lanes.mainLeft1[l], lanes.mainLeft2[l] };
+        band.mainRight = { lanes.mainRight1[l], lanes.mainRight2[l] };
+        band.sideLeft = { lanes.sideLeft1[l], lanes.sideLeft2[l] };
+        band.sideRight = { lanes.sideRight1[l], lanes.sideRight2[l] };
     }
 
-    band.envelope = envelope[l];
+    band.envelope = lanes.envelope[l];
 }
 
 void BandBank::runLanes (const ChunkSignals& s, int lanesToRun) noexcept
 {
-#if defined(__GNUC__)
-    // One register of four bands at a time, its memories held in registers for the whole chunk.
-    for (size_t g = 0; g < (size_t) lanesToRun; g += (size_t) registerWidth)
+#if CORVANE_LANE_VECTORS
+    switch (registerWidth)
     {
-        const Float4 c0 = load4 (&b0[g]), c1 = load4 (&b1[g]), c2 = load4 (&b2[g]);
-        const Float4 d1 = load4 (&a1[g]), d2 = load4 (&a2[g]);
-        const Float4 rise = load4 (&attack[g]), fall = load4 (&release[g]);
-        const Mask4 filter = loadFlags4 (&filtered[g]), onMain = loadFlags4 (&listensToMain[g]),
-                    onSide = loadFlags4 (&listensToSide[g]);
-        Float4 ml1 = load4 (&mainLeft1[g]), ml2 = load4 (&mainLeft2[g]);
-        Float4 mr1 = load4 (&mainRight1[g]), mr2 = load4 (&mainRight2[g]);
-        Float4 sl1 = load4 (&sideLeft1[g]), sl2 = load4 (&sideLeft2[g]);
-        Float4 sr1 = load4 (&sideRight1[g]), sr2 = load4 (&sideRight2[g]);
-        Float4 env = load4 (&envelope[g]);
-        const Float4 one = broadcast (1.0f), half = broadcast (0.5f);
-
-        for (int j = 0; j < s.length; ++j)
-        {
-            const float mlx = s.dryLeft[j], mrx = s.dryRight[j], slx = s.sideLeft[j], srx = s.sideRight[j];
-
-            // What an unfiltered detector hears is the same for every band.
-            const Float4 rawMain = broadcast ((mlx * mlx + mrx * mrx) * 0.5f);
-            const Float4 rawSide = broadcast ((slx * slx + srx * srx) * 0.5f);
-            const Float4 ml = broadcast (mlx), mr = broadcast (mrx), sl = broadcast (slx), sr = broadcast (srx);
-
-            const Float4 yml = processSection (ml, ml1, ml2, c0, c1, c2, d1, d2);
-            const Float4 ymr = processSection (mr, mr1, mr2, c0, c1, c2, d1, d2);
-            const Float4 ysl = processSection (sl, sl1, sl2, c0, c1, c2, d1, d2);
-            const Float4 ysr = processSection (sr, sr1, sr2, c0, c1, c2, d1, d2);
-
-            const Float4 main = filter ? (yml * yml + ymr * ymr) * half : rawMain;
-            const Float4 side = filter ? (ysl * ysl + ysr * ysr) * half : rawSide;
-
-            // Adding +0 leaves a power (never −0) unchanged, so "main" alone is main + 0.
-            const Float4 x = finitePowerOrZero ((onMain ? main : Float4 {}) + (onSide ? side : Float4 {}));
-            const Float4 c = x > env ? rise : fall;
-            env = finitePowerOrZero ((one - c) * x + c * env);
-        }
-
-        store4 (&mainLeft1[g], ml1);
-        store4 (&mainLeft2[g], ml2);
-        store4 (&mainRight1[g], mr1);
-        store4 (&mainRight2[g], mr2);
-        store4 (&sideLeft1[g], sl1);
-        store4 (&sideLeft2[g], sl2);
-        store4 (&sideRight1[g], sr1);
-        store4 (&sideRight2[g], sr2);
-        store4 (&envelope[g], env);
+        case 8:
+            runLanes8 (s, lanesToRun, lanes);
+            return;
+        case 4:
+            runLanes4 (s, lanesToRun, lanes);
+            return;
+        default:
+            break;
     }
-#else
+#endif
+
     for (int j = 0; j < s.length; ++j)
     {
         const float ml = s.dryLeft[j], mr = s.dryRight[j], sl = s.sideLeft[j], sr = s.sideRight[j];
@@ -189,23 +296,32 @@ void BandBank::runLanes (const ChunkSignals& s, int lanesToRun) noexcept
         // Each lane repeats BiquadState::process and the envelope step operation for operation.
         for (size_t l = 0; l < (size_t) lanesToRun; ++l)
         {
-            const float yml = processSection (ml, mainLeft1[l], mainLeft2[l], b0[l], b1[l], b2[l], a1[l], a2[l]);
-            const float ymr = processSection (mr, mainRight1[l], mainRight2[l], b0[l], b1[l], b2[l], a1[l], a2[l]);
-            const float ysl = processSection (sl, sideLeft1[l], sideLeft2[l], b0[l], b1[l], b2[l], a1[l], a2[l]);
-            const float ysr = processSection (sr, sideRight1[l], sideRight2[l], b0[l], b1[l], b2[l], a1[l], a2[l]);
+            const float yml = processSection (ml, lanes.mainLeft1[l], lanes.mainLeft2[l], lanes.b0[l], lanes.b1[l], lanes.b2[l], lanes.a1[l], lanes.a2[l]);
+            const float ymr = processSection (mr, lanes.mainRight1[l], lanes.mainRight2[l], lanes.b0[l], lanes.b1[l], lanes.b2[l], lanes.a1[l], lanes.a2[l]);
+            const float ysl = processSection (sl, lanes.sideLeft1[l], lanes.sideLeft2[l], lanes.b0[l], lanes.b1[l], lanes.b2[l], lanes.a1[l], lanes.a2[l]);
+            const float ysr = processSection (sr, lanes.sideRight1[l], lanes.sideRight2[l], lanes.b0[l], lanes.b1[l], lanes.b2[l], lanes.a1[l], lanes.a2[l]);
 
-            const float main = filtered[l] != 0 ? (yml * yml + ymr * ymr) * 0.5f : rawMain;
-            const float side = filtered[l] != 0 ? (ysl * ysl + ysr * ysr) * 0.5f : rawSide;
+            const float main = lanes.filtered[l] != 0 ? (yml * yml + ymr * ymr) * 0.5f : rawMain;
+            const float side = lanes.filtered[l] != 0 ? (ysl * ysl + ysr * ysr) * 0.5f : rawSide;
 
             // Adding +0 leaves a power (never −0) unchanged, so "main" alone is main + 0.
-            const float x = finitePowerOrZero ((listensToMain[l] != 0 ? main : 0.0f)
-                                               + (listensToSide[l] != 0 ? side : 0.0f));
-            const float e = envelope[l], rise = attack[l], fall = release[l];
+            const float x = finitePowerOrZero ((lanes.listensToMain[l] != 0 ? main : 0.0f)
+                                               + (lanes.listensToSide[l] != 0 ? side : 0.0f));
+            const float e = lanes.envelope[l], rise = lanes.attack[l], fall = lanes.release[l];
             const float c = x > e ? rise : fall;
-            envelope[l] = finitePowerOrZero ((1.0f - c) * x + c * e);
+            lanes.envelope[l] = finitePowerOrZero ((1.0f - c) * x + c * e);
         }
     }
-#endif
+}
+
+void BandBank::beginBlock (const std::array<BandEngine, numBands>& bands,
+                           const std::array<BandSettings, numBands>& settings) noexcept
+{
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    {
+        dormant[slot] = bands[slot].isDormant (settings[slot].active);
+        results[slot] = {};
+    }
 }
 
 void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
@@ -219,11 +335,15 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std:
         auto& band = bands[slot];
         const auto& s = settings[slot];
         auto& result = results[slot];
+
+        if (dormant[slot])
+            continue;
+
         result.ran = band.shouldRun (s.active);
 
         if (result.ran)
         {
-            plans[slot] = band.beginActiveChunk (s.detect, sampleRate);
+            band.beginActiveChunk (s.detect, sampleRate, plans[slot]);
             laneOfSlot[slot] = lanesInUse;
             loadLane (lanesInUse++, band, s.source, plans[slot].filteredDetector);
         }

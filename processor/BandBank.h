@@ -12,8 +12,9 @@ namespace corvane
 
     The detectors read only the dry input and the sidechain, never the output, so they do not
     depend on each other: each band is one lane of a set of arrays that the compiler turns into
-    vector instructions (four bands per SSE register), with every lane doing exactly the scalar
-    filter and envelope arithmetic of BandEngine::runDetector, so results are bit for bit the same.
+    vector instructions (four bands per SSE register, eight per AVX2 register where the CPU has
+    it), with every lane doing exactly the scalar filter and envelope arithmetic of
+    BandEngine::runDetector, so results are bit for bit the same.
     The bells then run band after band on the output, as they must.
 
     The bank holds no state between chunks: it takes the bands' detector memories into its lanes
@@ -23,11 +24,24 @@ namespace corvane
 class BandBank
 {
 public:
-    /** Ten bands rounded up to whole four-float registers. Running bands fill the lowest lanes; the
-        rest of the last register in use idles on zeros.
+    /** Enough lanes for ten bands in registers of up to eight floats. Running bands fill the
+        lowest lanes; the rest of the last register in use idles on zeros.
     */
-    static constexpr int registerWidth = 4;
-    static constexpr int numLanes = (numBands + registerWidth - 1) / registerWidth * registerWidth;
+    static constexpr int maxRegisterWidth = 8;
+    static constexpr int numLanes = (numBands + maxRegisterWidth - 1) / maxRegisterWidth * maxRegisterWidth;
+
+    using Lanes = std::array<float, numLanes>;
+    using Flags = std::array<std::int32_t, numLanes>;
+
+    /** One array per quantity, one entry per band, so that a loop over the lanes is a vector loop. */
+    struct LaneData
+    {
+        alignas (32) Lanes b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+        alignas (32) Lanes mainLeft1 {}, mainLeft2 {}, mainRight1 {}, mainRight2 {};
+        alignas (32) Lanes sideLeft1 {}, sideLeft2 {}, sideRight1 {}, sideRight2 {};
+        alignas (32) Lanes envelope {}, attack {}, release {};
+        alignas (32) Flags filtered {}, listensToMain {}, listensToSide {};
+    };
 
     struct SlotResult
     {
@@ -35,7 +49,24 @@ public:
         BandMeterReading reading { BandLimits::inactiveLevelDb, 0.0f };
     };
 
+    /** Starts with the widest registers this CPU has (4 or 8 floats; chosen once, when the
+        library is loaded), so the audio thread never asks which CPU it runs on.
+    */
     BandBank() noexcept;
+
+    /** For tests: runs the detectors in registers of the given width (1 is plain scalar code), if
+        this CPU can; every width computes the same bits.
+    */
+    bool useRegisterWidth (int width) noexcept;
+    static bool isRegisterWidthSupported (int width) noexcept;
+
+    /** Notes, once per block, which slots are dormant (BandEngine::isDormant): processChunk skips
+        them, since an inactive chunk would leave them as they are. Without it no slot is skipped.
+    */
+    void beginBlock (const std::array<BandEngine, numBands>& bands,
+                     const std::array<BandSettings, numBands>& settings) noexcept;
+
+    bool isDormant (int slot) const noexcept { return dormant[(size_t) slot]; }
 
     /** Does for every slot what BandEngine::processActiveChunk or processInactiveChunk would do,
         in the same order per band, and leaves each slot's outcome in getResult().
@@ -46,23 +77,17 @@ public:
     const SlotResult& getResult (int slot) const noexcept { return results[(size_t) slot]; }
 
 private:
-    using Lanes = std::array<float, numLanes>;
-    using Flags = std::array<std::int32_t, numLanes>;
-
     void loadLane (int lane, const BandEngine& band, int source, bool filtered) noexcept;
     void idleLane (int lane) noexcept;
     void storeLane (int lane, BandEngine& band, bool filtered) const noexcept;
     void runLanes (const ChunkSignals& signals, int lanesToRun) noexcept;
 
-    // One array per quantity, one entry per band, so that a loop over the lanes is a vector loop.
-    alignas (16) Lanes b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
-    alignas (16) Lanes mainLeft1 {}, mainLeft2 {}, mainRight1 {}, mainRight2 {};
-    alignas (16) Lanes sideLeft1 {}, sideLeft2 {}, sideRight1 {}, sideRight2 {};
-    alignas (16) Lanes envelope {}, attack {}, release {};
-    alignas (16) Flags filtered {}, listensToMain {}, listensToSide {};
+    LaneData lanes;
+    int registerWidth = 1;
 
     std::array<BandEngine::ChunkPlan, numBands> plans {};
     std::array<int, numBands> laneOfSlot {};
     std::array<SlotResult, numBands> results {};
+    std::array<bool, numBands> dormant {};
 };
 } // namespace corvane

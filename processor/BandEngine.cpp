@@ -12,6 +12,22 @@ namespace
 bool frequencyMoved (float f, float last) { return std::abs (f - last) > std::max (std::abs (last) * 0.0001f, 0.05f); }
 bool widthMoved (float w, float last) { return std::abs (w - last) > 0.001f; }
 
+#if defined(__GNUC__)
+using Pair = float __attribute__ ((vector_size (8)));
+inline Pair pairOf (float a, float b) noexcept { return Pair { a, b }; }
+#else
+/** Two lanes done one after the other where the compiler has no vector extension. */
+struct Pair
+{
+    float v[2];
+    float operator[] (int i) const noexcept { return v[i]; }
+    friend Pair operator+ (Pair a, Pair b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1] } }; }
+    friend Pair operator- (Pair a, Pair b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1] } }; }
+    friend Pair operator* (Pair a, Pair b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1] } }; }
+};
+inline Pair pairOf (float a, float b) noexcept { return Pair { { a, b } }; }
+#endif
+
 struct DetectorFilters
 {
     const BiquadCoefficients& coefficients;
@@ -192,7 +208,18 @@ bool BandEngine::designPeak (double rate, float f, float w, float gainDb) noexce
     ++designCount;
     const float db = std::isfinite (gainDb) ? std::clamp (gainDb, -120.0f, 24.0f) : 0.0f;
     const double linear = std::max (1.0e-6, (double) dynamics::decibelsToGain (db));
-    peakValid = peakCoefficients.install (makePeakDesign (rate, designFrequency (rate, f), widthToQ (w), linear));
+
+    // While only the gain moves, as it does whenever the band compresses, the sine and cosine of
+    // the last design still hold.
+    if (rate != peakShapeRate || f != peakShapeFrequency || w != peakShapeWidth)
+    {
+        peakShape = makePeakShape (rate, designFrequency (rate, f), widthToQ (w));
+        peakShapeRate = rate;
+        peakShapeFrequency = f;
+        peakShapeWidth = w;
+    }
+
+    peakValid = peakCoefficients.install (makePeakDesign (peakShape, linear));
 
     if (peakValid)
     {
@@ -274,21 +301,24 @@ void BandEngine::applyPeak (const ChunkSignals& s, const float* fade) noexcept
         return;
     }
 
-    // Left and right in one pass: two independent recursions keep the core busier than one.
-    auto right = peakRight;
+    // Left and right side by side in one register: the same operations on both lanes.
+    const Pair b0 = pairOf (c.b0, c.b0), b1 = pairOf (c.b1, c.b1), b2 = pairOf (c.b2, c.b2);
+    const Pair a1 = pairOf (c.a1, c.a1), a2 = pairOf (c.a2, c.a2);
+    Pair s1 = pairOf (left.s1, peakRight.s1), s2 = pairOf (left.s2, peakRight.s2);
 
     for (int j = 0; j < s.length; ++j)
     {
-        const float xl = s.outLeft[j];
-        const float xr = s.outRight[j];
-        const float yl = left.process (c, xl);
-        const float yr = right.process (c, xr);
-        s.outLeft[j] = (yl - xl) * fade[j] + xl;
-        s.outRight[j] = (yr - xr) * fade[j] + xr;
+        const Pair x = pairOf (s.outLeft[j], s.outRight[j]);
+        const Pair y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        const Pair out = (y - x) * pairOf (fade[j], fade[j]) + x;
+        s.outLeft[j] = out[0];
+        s.outRight[j] = out[1];
     }
 
-    peakLeft = left;
-    peakRight = right;
+    peakLeft = { s1[0], s2[0] };
+    peakRight = { s1[1], s2[1] };
 }
 
 void BandEngine::applyBroadbandGain (const ChunkSignals& s, const float* fade, float gainDb) noexcept
@@ -307,12 +337,13 @@ void BandEngine::applyBroadbandGain (const ChunkSignals& s, const float* fade, f
 //==============================================================================
 BandMeterReading BandEngine::processActiveChunk (const ChunkSignals& s, int source, int detectSetting, double sampleRate)
 {
-    const auto plan = beginActiveChunk (detectSetting, sampleRate);
+    ChunkPlan plan;
+    beginActiveChunk (detectSetting, sampleRate, plan);
     runDetector (s, source, plan.filteredDetector);
     return finishActiveChunk (s, plan);
 }
 
-BandEngine::ChunkPlan BandEngine::beginActiveChunk (int detectSetting, double sampleRate) noexcept
+void BandEngine::beginActiveChunk (int detectSetting, double sampleRate, ChunkPlan& plan) noexcept
 {
     const double rate = safeSampleRate (sampleRate);
     const float f = frequency.getCurrentValue();
@@ -363,7 +394,7 @@ BandEngine::ChunkPlan BandEngine::beginActiveChunk (int detectSetting, double sa
     }
 
     updateTimeCoefficients (rate);
-    return { rate, f, w, full, refreshAllowed, bandPass && detectorValid };
+    plan = { rate, f, w, full, refreshAllowed, bandPass && detectorValid };
 }
 
 BandMeterReading BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan) noexcept
@@ -397,6 +428,18 @@ BandMeterReading BandEngine::finishActiveChunk (const ChunkSignals& s, const Chu
     advanceParameterSmoothers (s.length);
 
     return { level, gainReduction };
+}
+
+bool BandEngine::isDormant (bool switchedOn) const noexcept
+{
+    if (switchedOn || wasActive || shouldRun (false) || active.isSmoothing())
+        return false;
+
+    for (const auto* smoother : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
+        if (smoother->isSmoothing())
+            return false;
+
+    return true;
 }
 
 void BandEngine::processInactiveChunk (int length)

@@ -54,6 +54,11 @@ public:
     /** True when the band must run this chunk: switched on, or its fade-out still audible. */
     bool shouldRun (bool switchedOn) const noexcept { return switchedOn || active.getCurrentValue() > 0.00001f; }
 
+    /** True when the band is off and stays exactly as it is through a whole block: it did not run
+        in the last chunk, and no smoother of it is moving.
+    */
+    bool isDormant (bool switchedOn) const noexcept;
+
     /** Runs the band over one chunk (filters, detector, gain computer, gain) and advances the
         smoothers by the chunk length. This is the straightforward per-band path; BandBank runs
         the same steps with the detectors of all bands side by side.
@@ -70,9 +75,10 @@ public:
 
     /** The three steps of processActiveChunk: control work and detector design, the detector itself
         (which touches only the detector filters and the envelope), then the gain computer and the
-        bell or broadband gain on the output.
+        bell or broadband gain on the output. The plan is filled in place: returned by value, the
+        caller's wide copy of it waited on the callee's narrow stores.
     */
-    ChunkPlan beginActiveChunk (int detect, double sampleRate) noexcept;
+    void beginActiveChunk (int detect, double sampleRate, ChunkPlan& plan) noexcept;
     void runDetector (const ChunkSignals& signals, int source, bool filtered) noexcept;
     BandMeterReading finishActiveChunk (const ChunkSignals& signals, const ChunkPlan& plan) noexcept;
 
@@ -127,6 +133,10 @@ private:
     float envelope = 0.0f;
     float gainReduction = 0.0f;
     int designCount = 0;
+
+    PeakShape peakShape;
+    double peakShapeRate = 0.0; // no design is made at rate 0, so the first one always computes
+    float peakShapeFrequency = 0.0f, peakShapeWidth = 0.0f;
 
     double coefficientRate = 0.0;
     float coefficientAttackMs = 0.0f, coefficientReleaseMs = 0.0f;

@@ -20,16 +20,24 @@ BiquadDesign makeBandPassDesign (double sampleRate, double frequency, double q)
     return { c * n * invQ, 0.0, -c * n * invQ, 1.0, c * 2.0 * (1.0 - nSquared), c * (1.0 - invQ * n + nSquared) };
 }
 
-BiquadDesign makePeakDesign (double sampleRate, double frequency, double q, double gain)
+PeakShape makePeakShape (double sampleRate, double frequency, double q)
+{
+    const double omega = (2.0 * pi * std::max (frequency, 2.0)) / sampleRate;
+    return { std::sin (omega) / (q * 2.0), -2.0 * std::cos (omega) };
+}
+
+BiquadDesign makePeakDesign (const PeakShape& shape, double gain)
 {
     const double a = std::sqrt (std::max (gain, 1.0e-15));
-    const double omega = (2.0 * pi * std::max (frequency, 2.0)) / sampleRate;
-    const double alpha = std::sin (omega) / (q * 2.0);
-    const double c2 = -2.0 * std::cos (omega);
-    const double alphaTimesA = alpha * a;
-    const double alphaOverA = alpha / a;
+    const double alphaTimesA = shape.alpha * a;
+    const double alphaOverA = shape.alpha / a;
 
-    return { 1.0 + alphaTimesA, c2, 1.0 - alphaTimesA, 1.0 + alphaOverA, c2, 1.0 - alphaOverA };
+    return { 1.0 + alphaTimesA, shape.c2, 1.0 - alphaTimesA, 1.0 + alphaOverA, shape.c2, 1.0 - alphaOverA };
+}
+
+BiquadDesign makePeakDesign (double sampleRate, double frequency, double q, double gain)
+{
+    return makePeakDesign (makePeakShape (sampleRate, frequency, q), gain);
 }
 
 bool BiquadCoefficients::install (const BiquadDesign& design) noexcept

@@ -13,6 +13,17 @@ BiquadDesign makeBandPassDesign (double sampleRate, double frequency, double q);
 /** Bell with linear gain g at f and unity far from it (the framework's peak factory). */
 BiquadDesign makePeakDesign (double sampleRate, double frequency, double q, double gain);
 
+/** The part of a bell design that does not depend on the gain: its sine and cosine terms. */
+struct PeakShape
+{
+    double alpha = 0.0, c2 = 0.0;
+};
+
+PeakShape makePeakShape (double sampleRate, double frequency, double q);
+
+/** The same design as makePeakDesign, from a shape worked out before. */
+BiquadDesign makePeakDesign (const PeakShape& shape, double gain);
+
 /** Normalised coefficients shared by the filters of one group. The default passes the signal. */
 struct BiquadCoefficients
 {

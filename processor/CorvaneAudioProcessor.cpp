@@ -4,6 +4,7 @@
 
 #include "CorvaneAudioProcessorEditor.h"
 #include "GainComputer.h"
+#include "MixStage.h"
 #include "SampleSanitiser.h"
 #include "SmootherRamp.h"
 
@@ -134,9 +135,6 @@ bool CorvaneAudioProcessor::copyAndCleanInputs (juce::AudioBuffer<float>& buffer
     const float* in1 = counts.input > 1 ? buffer.getReadPointer (1) : in0;
     float* dry0 = dryBuffer.getWritePointer (0);
     float* dry1 = dryBuffer.getWritePointer (1);
-    juce::FloatVectorOperations::copy (dry0, in0, n);
-    juce::FloatVectorOperations::copy (dry1, in1, n);
-
     float* side0 = sidechainBuffer.getWritePointer (0);
     float* side1 = sidechainBuffer.getWritePointer (1);
 
@@ -144,10 +142,10 @@ bool CorvaneAudioProcessor::copyAndCleanInputs (juce::AudioBuffer<float>& buffer
     {
         const float* sc0 = buffer.getReadPointer (counts.sidechainOffset);
         const float* sc1 = counts.sidechain > 1 ? buffer.getReadPointer (counts.sidechainOffset + 1) : sc0;
-        juce::FloatVectorOperations::copy (side0, sc0, n);
-        juce::FloatVectorOperations::copy (side1, sc1, n);
+        const bool leftNonFinite = copyAndFindNonFinite (side0, sc0, n);
+        const bool rightNonFinite = copyAndFindNonFinite (side1, sc1, n);
 
-        if (containsNonFinite (side0, n) || containsNonFinite (side1, n))
+        if (leftNonFinite || rightNonFinite)
         {
             replaceNonFiniteWithSilence (side0, n);
             replaceNonFiniteWithSilence (side1, n);
@@ -159,7 +157,10 @@ bool CorvaneAudioProcessor::copyAndCleanInputs (juce::AudioBuffer<float>& buffer
         juce::FloatVectorOperations::clear (side1, n);
     }
 
-    if (! containsNonFinite (dry0, n) && ! containsNonFinite (dry1, n))
+    const bool leftNonFinite = copyAndFindNonFinite (dry0, in0, n);
+    const bool rightNonFinite = copyAndFindNonFinite (dry1, in1, n);
+
+    if (! leftNonFinite && ! rightNonFinite)
         return false;
 
     // The raw input is what a switched-off processor passes on, bit for bit.
@@ -179,42 +180,22 @@ void CorvaneAudioProcessor::setGlobalTargets() noexcept
     powerSmoother.setTargetValue (isPowerOn() ? 1.0f : 0.0f);
 }
 
-void CorvaneAudioProcessor::mixChunk (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight,
-                                      int start, int length) noexcept
+void CorvaneAudioProcessor::mixSegment (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight,
+                                        int start, int length) noexcept
 {
-    float mix[BandEngine::maxChunkLength], gain[BandEngine::maxChunkLength], power[BandEngine::maxChunkLength];
+    float mix[mixSegmentLength], gain[mixSegmentLength], power[mixSegmentLength];
     fillRamp (mixSmoother, mix, length);
     fillRamp (outputGainSmoother, gain, length);
     fillRamp (powerSmoother, power, length);
 
-    const float* dryLeft = dryBuffer.getReadPointer (0, start);
-    const float* dryRight = dryBuffer.getReadPointer (1, start);
+    float inputMono[mixSegmentLength], outputMono[mixSegmentLength];
+    const MixInputs in { dryBuffer.getReadPointer (0, start), dryBuffer.getReadPointer (1, start), rawLeft, rawRight,
+                         mix, gain, power };
 
-    // A mono output reads its right wet sample from the left one and writes it nowhere.
-    float discarded[BandEngine::maxChunkLength];
-    const float* wetRight = outRight != nullptr ? outRight : outLeft;
-    float* writeRight = outRight != nullptr ? outRight : discarded;
-
-    float inputMono[BandEngine::maxChunkLength], outputMono[BandEngine::maxChunkLength];
-
-    for (int j = 0; j < length; ++j)
-    {
-        const float dL = dryLeft[j], dR = dryRight[j];
-        const float wL = outLeft[j], wR = wetRight[j];
-        const float m = mix[j], g = gain[j], p = power[j];
-        // Input near the top of the float range is finite, yet can overflow the bells, the gain
-        // stages or a sum; what overflows is muted here, and everything else passes unchanged.
-        const float yL = finiteOrSilence ((((wL - dL) * m + dL) * g - dL) * p + dL);
-        const float yR = finiteOrSilence ((((wR - dR) * m + dR) * g - dR) * p + dR);
-
-        // Power fully off hands on the untouched input, including any non-finite sample in it.
-        const bool processed = p != 0.0f;
-        outLeft[j] = processed ? yL : rawLeft[j];
-        writeRight[j] = processed ? yR : rawRight[j];
-
-        inputMono[j] = finiteOrSilence ((dL + dR) * 0.5f);
-        outputMono[j] = processed ? finiteOrSilence ((yL + yR) * 0.5f) : inputMono[j];
-    }
+    if (outRight != nullptr)
+        mixStereo (in, outLeft, outRight, inputMono, outputMono, length);
+    else
+        mixMono (in, outLeft, inputMono, outputMono, length);
 
     analyser.push (inputMono, outputMono, length);
 }
@@ -270,8 +251,18 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // The detectors of all bands run side by side; the bank is plain data on the stack.
     BandBank bandBank;
+    bandBank.beginBlock (bandEngines, settings);
+    bool anyBandAwake = false;
 
-    for (int start = 0; start < n; start += BandEngine::maxChunkLength)
+    for (int slot = 0; slot < numBands; ++slot)
+    {
+        if (bandBank.isDormant (slot))
+            clearBandMeters (slot);
+        else
+            anyBandAwake = true;
+    }
+
+    for (int start = 0; anyBandAwake && start < n; start += BandEngine::maxChunkLength)
     {
         const int length = juce::jmin (BandEngine::maxChunkLength, n - start);
         const ChunkSignals signals { dry0 + start, dry1 + start, side0 + start, side1 + start, out0 + start,
@@ -281,6 +272,9 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
         for (int slot = 0; slot < numBands; ++slot)
         {
+            if (bandBank.isDormant (slot))
+                continue;
+
             const auto& result = bandBank.getResult (slot);
 
             if (result.ran)
@@ -288,9 +282,13 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             else
                 clearBandMeters (slot);
         }
-
-        mixChunk (out0 + start, out1 != nullptr ? out1 + start : nullptr, raw0 + start, raw1 + start, start, length);
     }
+
+    // Mix, output gain, power and analysis read each sample only after every band has written it,
+    // so they run over the finished block in segments longer than a chunk.
+    for (int start = 0; start < n; start += mixSegmentLength)
+        mixSegment (out0 + start, out1 != nullptr ? out1 + start : nullptr, raw0 + start, raw1 + start, start,
+                    juce::jmin (mixSegmentLength, n - start));
 }
 
 juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor() { return new CorvaneAudioProcessorEditor (*this); }

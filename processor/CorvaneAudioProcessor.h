@@ -179,8 +179,8 @@ private:
     static void passThrough (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int numSamples) noexcept;
     bool copyAndCleanInputs (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int numSamples) noexcept;
     void setGlobalTargets() noexcept;
-    void mixChunk (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight, int start,
-                   int length) noexcept;
+    static constexpr int mixSegmentLength = 64;
+    void mixSegment (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight, int start, int length) noexcept;
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;

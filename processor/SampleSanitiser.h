@@ -22,6 +22,22 @@ inline bool containsNonFinite (const float* samples, int numSamples) noexcept
     return found != 0;
 }
 
+/** Copies the samples and tells whether any of them is NaN or infinite: one pass for both. */
+inline bool copyAndFindNonFinite (float* destination, const float* source, int numSamples) noexcept
+{
+    std::uint32_t found = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, source + i, sizeof (bits));
+        found |= (std::uint32_t) ((bits & 0x7f800000u) == 0x7f800000u);
+        std::memcpy (destination + i, &bits, sizeof (bits));
+    }
+
+    return found != 0;
+}
+
 /** The sample itself when it is finite, silence when it is NaN or infinite. A select on the bit
     pattern, so loops that use it still vectorise.
 */

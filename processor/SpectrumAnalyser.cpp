@@ -148,6 +148,8 @@ void SpectrumAnalyser::updateCurve (Curve& curve, int point, float magnitude) no
     auto& value = curve[(size_t) point];
     const float old = value.load (std::memory_order_relaxed);
     const float coefficient = level > old ? riseCoefficient : fallCoefficient;
-    value.exchange (old + (level - old) * coefficient);
+    // Only this thread writes the curves, so a plain atomic store publishes as safely as an
+    // exchange, without the exchange's locked read-modify-write on every point.
+    value.store (old + (level - old) * coefficient, std::memory_order_relaxed);
 }
 } // namespace corvane

@@ -30,6 +30,7 @@ struct BankCase
     const char* name;
     int blockSize; // 0: random block lengths from 1 to 600
     Scenario scenario;
+    int registerWidth; // of the bank's detector lanes: 1 (scalar), 4 (SSE) or 8 (AVX2)
 };
 
 void PrintTo (const BankCase& c, std::ostream* os) { *os << c.name; }
@@ -156,6 +157,10 @@ TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
     const juce::ScopedNoDenormals noDenormals;
     const bool mono = GetParam().scenario == Scenario::monoOutputGliding;
     BandBank bank;
+
+    if (! bank.useRegisterWidth (GetParam().registerWidth))
+        GTEST_SKIP() << "this CPU has no " << GetParam().registerWidth << "-float registers";
+
     std::array<BandSettings, numBands> settings;
 
     long long time = 0;
@@ -171,6 +176,8 @@ TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
             referenceBands[(size_t) slot].setTargets (settings[(size_t) slot]);
             bankBands[(size_t) slot].setTargets (settings[(size_t) slot]);
         }
+
+        bank.beginBlock (bankBands, settings);
 
         for (int start = 0; start < n && firstMismatch < 0; start += BandEngine::maxChunkLength)
         {
@@ -241,17 +248,20 @@ std::vector<BankCase> allCases()
         { "MonoOutputGliding", Scenario::monoOutputGliding }
     };
 
+    static const std::vector<std::pair<const char*, int>> widths { { "Scalar", 1 }, { "Sse", 4 }, { "Avx2", 8 } };
+
     // Names live as long as the test program; the strings are built once.
     static std::vector<std::string> names;
     std::vector<BankCase> cases;
-    names.reserve (blocks.size() * scenarios.size());
+    names.reserve (blocks.size() * scenarios.size() * widths.size());
 
-    for (const auto& [scenarioName, scenario] : scenarios)
-        for (const auto& [blockName, size] : blocks)
-        {
-            names.push_back (std::string (scenarioName) + "_" + blockName);
-            cases.push_back ({ names.back().c_str(), size, scenario });
-        }
+    for (const auto& [widthName, width] : widths)
+        for (const auto& [scenarioName, scenario] : scenarios)
+            for (const auto& [blockName, size] : blocks)
+            {
+                names.push_back (std::string (widthName) + "_" + scenarioName + "_" + blockName);
+                cases.push_back ({ names.back().c_str(), size, scenario, width });
+            }
 
     return cases;
 }
