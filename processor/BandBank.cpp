@@ -82,9 +82,14 @@ struct Register
 
     CORVANE_ALWAYS_INLINE static Float broadcast (float x) noexcept
     {
-        // Lane 0 copied to every lane (not 0 + x, which would turn −0 into +0).
-        const Float v { x };
-        return __builtin_shuffle (v, Mask {});
+        // x copied into every lane (not 0 + x, which would turn −0 into +0); compilers emit one
+        // broadcast for the loop.
+        Float v {};
+
+        for (int i = 0; i < Width; ++i)
+            v[i] = x;
+
+        return v;
     }
 
     CORVANE_ALWAYS_INLINE static Float finitePowerOrZero (Float x) noexcept

@@ -8,13 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::initialiseJuceOnce();
-    static CorvaneAudioProcessor processor;
-    static const bool folderSet = []
-    {
-        processor.getPresetLibrary().setBaseFolder (fuzz::scratchFolder());
-        return true;
-    }();
-    juce::ignoreUnused (folderSet);
+    auto& processor = fuzz::immortal<CorvaneAudioProcessor>();
+    processor.getPresetLibrary().setBaseFolder (fuzz::scratchFolder());
 
     const auto file = processor.getPresetLibrary().getPresetFile ("Fuzzed");
 

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::initialiseJuceOnce();
-    static CorvaneAudioProcessor processor;
+    auto& processor = fuzz::immortal<CorvaneAudioProcessor>();
 
     processor.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
 

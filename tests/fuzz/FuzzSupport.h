@@ -17,7 +17,18 @@ namespace fuzz
 {
 inline void initialiseJuceOnce()
 {
-    static const juce::ScopedJuceInitialiser_GUI initialiser;
+    // Never shut down: libFuzzer ends the process with exit(), and JUCE's shutdown then runs after
+    // the statics it needs are gone. Reachable from a static, so not a leak either.
+    static const auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (initialiser);
+}
+
+/** An object that lives until the process ends, for the same reason. */
+template <typename Type>
+Type& immortal()
+{
+    static auto* object = new Type();
+    return *object;
 }
 
 [[noreturn]] inline void fail (const char* what)
