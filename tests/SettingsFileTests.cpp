@@ -52,8 +52,9 @@ TEST_P (SettingsReadTest, ReadsEachKeyOrItsDefault)
     EXPECT_EQ (s.settings.isGuiScaleAutoSaveEnabled(), GetParam().expectAutoSave);
     EXPECT_EQ (s.settings.getDefaultGuiScalePreset ("100"), GetParam().expectDefault);
 
-    // Reading writes nothing.
-    EXPECT_EQ (s.file().exists() ? s.file().loadFileAsString() : juce::String(), before);
+    // Reading writes nothing: the text is still on disk, under its name or, when damaged, beside it.
+    const auto aside = s.file().getSiblingFile (s.file().getFileName() + ".damaged");
+    EXPECT_EQ (s.file().exists() ? s.file().loadFileAsString() : aside.loadFileAsString(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -131,6 +132,37 @@ TEST (SettingsFile, AFileThatCouldTakeTheParserDownIsLeftAloneAndWritesStayInMem
         EXPECT_TRUE (s.settings.setDefaultGuiScalePreset ("150"));
         EXPECT_EQ (s.settings.getDefaultGuiScalePreset ("100"), "150");
         EXPECT_EQ (s.file().loadFileAsString(), bad);
+    }
+}
+
+// Damaged text reaches no parser (JUCE's can loop for ever on some of it): the file is moved aside
+// and the next save writes a whole one.
+TEST (SettingsFile, ADamagedFileIsMovedAsideAndTheNextSaveWritesAWholeOne)
+{
+    const juce::String damagedTexts[] = {
+        "",
+        "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"defaultGuiScalePreset\" val=\"75\"/>\n<!",
+        "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"75\"",
+        "<PROPERTIES",
+        "not xml at all",
+    };
+
+    for (const auto& damaged : damagedTexts)
+    {
+        SCOPED_TRACE (damaged);
+        Settings s;
+        s.file().getParentDirectory().createDirectory();
+        ASSERT_TRUE (s.file().replaceWithText (damaged));
+        const auto written = s.file().loadFileAsString();
+
+        EXPECT_EQ (s.settings.getDefaultGuiScalePreset ("100"), "100");
+        EXPECT_EQ (s.file().getSiblingFile (s.file().getFileName() + ".damaged").loadFileAsString(), written);
+        EXPECT_TRUE (s.settings.setDefaultGuiScalePreset ("150"));
+
+        SettingsFile reread;
+        reread.setBaseFolder (s.temp.folder);
+        reread.initialise (ProductInfo{});
+        EXPECT_EQ (reread.getDefaultGuiScalePreset ("100"), "150");
     }
 }
 

@@ -49,8 +49,13 @@ juce::PropertiesFile* SettingsFile::getUserSettings()
 
         // A file that could take the parser down (a document type declaration, absurd nesting or
         // size, bytes that are not UTF-8) never reaches it: it reads as empty, and is left untouched
-        // on disk.
+        // on disk. A damaged one (cut short, not a complete document: JUCE's parser can loop for
+        // ever on such text) is moved aside, so the next save writes a whole file again.
         const bool unsafe = ! SafeXml::isSafeToParse (file);
+
+        if (! unsafe && file.existsAsFile() && SafeXml::parse (file) == nullptr)
+            file.moveFileTo (file.withFileExtension (file.getFileExtension().substring (1) + ".damaged"));
+
         userSettings = std::make_unique<juce::PropertiesFile> (unsafe ? juce::File() : file, options);
     }
 
