@@ -311,6 +311,57 @@ INSTANTIATE_TEST_SUITE_P (
         HeaderCase{ "FlacAfterId3", flacBytes (300), Container::flac, 12345, -1, false, "" },
         HeaderCase{ "NotAudio", { 'h', 'e', 'l', 'l', 'o' }, Container::unknown, -1, -1, false, "" }),
     [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+
+/** wavBytes with a metadata chunk of the given tag, claiming claimedBytes and holding heldBytes,
+    before or after the audio.
+*/
+std::vector<unsigned char> wavWithChunk (const char* tag, juce::uint32 claimedBytes, int heldBytes, bool beforeAudio)
+{
+    auto bytes = wavBytes (1, 16, 400, 400);
+    std::vector<unsigned char> chunk (tag, tag + 4);
+
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back ((unsigned char) (claimedBytes >> (8 * i)));
+
+    chunk.resize (chunk.size() + (size_t) heldBytes, 0);
+    bytes.insert (beforeAudio ? bytes.begin() + 12 : bytes.end(), chunk.begin(), chunk.end());
+    return bytes;
+}
+
+// Decoders allocate what a metadata chunk claims before they read it: a few kilobytes claiming
+// gigabytes must be refused before a decoder sees them (found by the audio-file fuzzer).
+TEST (HeaderInspection, FindsAChunkThatClaimsMoreThanTheFileHolds)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* oversized;
+    };
+
+    const Case cases[] = {
+        { "MetadataBeforeAudio", wavWithChunk ("bext", 0x4b4e554a, 40, true), "bext" },
+        { "MetadataAfterAudio", wavWithChunk ("LIST", 0x7fffffff, 12, false), "LIST" },
+        { "MetadataThatFits", wavWithChunk ("bext", 40, 40, true), "" },
+        { "AudioCutShort", wavBytes (1, 16, 4000, 400), "" },
+        { "AudioSizeUnknown", wavBytes (1, 16, 0xffffffff, 400), "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto header = inspectAudioHeader (
+            [&c] (std::int64_t offset, void* destination, std::size_t size)
+            {
+                const auto n = std::min (size, c.bytes.size() - (std::size_t) offset);
+                std::memcpy (destination, c.bytes.data() + offset, n);
+                return n;
+            },
+            (std::int64_t) c.bytes.size());
+
+        EXPECT_EQ (header.oversizedChunk, c.oversized) << c.name;
+    }
+}
+
 //==============================================================================
 TEST (NativePaths, BytesSurviveTheTripThroughText)
 {

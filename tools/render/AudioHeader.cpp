@@ -90,6 +90,39 @@ void finishFrames (AudioHeader& header, std::int64_t dataSize, std::int64_t file
                                    : dataSize / header.bytesPerFrame;
 }
 
+/** The first chunk besides the audio whose size runs past the end of the file: decoders allocate
+    what a metadata chunk claims before reading it, so a few bytes could ask for gigabytes. The walk
+    stops at a sample data chunk that runs past the end (a cut file, reported on its own).
+*/
+std::string findOversizedChunk (const Bytes& bytes, bool bigEndian, const char* dataTag)
+{
+    for (std::int64_t position = 12; position + 8 <= bytes.fileSize;)
+    {
+        const auto size = (std::int64_t) (bigEndian ? bytes.big (position + 4, 4) : bytes.little (position + 4, 4));
+        const auto body = position + 8;
+        const bool isData = bytes.tag (position, dataTag);
+
+        if (body + size > bytes.fileSize)
+        {
+            if (isData)
+                return {};
+
+            char tag[5]{};
+            bytes.get (position, tag, 4);
+
+            for (auto& c : tag)
+                if (c != 0 && (c < 0x20 || c > 0x7e))
+                    c = '?';
+
+            return tag;
+        }
+
+        position = body + size + (size & 1);
+    }
+
+    return {};
+}
+
 AudioHeader inspectWav (const Bytes& bytes, bool rf64)
 {
     AudioHeader header;
@@ -145,6 +178,7 @@ AudioHeader inspectWav (const Bytes& bytes, bool rf64)
     }
 
     finishFrames (header, dataSize, bytes.fileSize);
+    header.oversizedChunk = findOversizedChunk (bytes, false, "data");
     return header;
 }
 
@@ -195,6 +229,7 @@ AudioHeader inspectAiff (const Bytes& bytes)
     }
 
     finishFrames (header, dataSize, bytes.fileSize);
+    header.oversizedChunk = findOversizedChunk (bytes, true, "SSND");
     return header;
 }
 

@@ -276,6 +276,11 @@ juce::Result InputAudio::open (const juce::File& file, const juce::String& role,
                                + juce::String::fromUTF8 (header.encoding.c_str())
                                + " encoding, which is not supported (only integer PCM and 32-bit float)");
 
+    if (! header.oversizedChunk.empty())
+        return fail (file, role + " is a damaged " + containerName (header.container) + " file: its '"
+                               + juce::String (header.oversizedChunk)
+                               + "' chunk claims more bytes than the file holds");
+
     if (header.dataBeforeFormat)
         return fail (
             file,
