@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P (
         StructureCase{ "RootNeverClosed", "<P><C/>", Structure::unclosed },
         StructureCase{ "CutInsideEndTag", "<P><C/></P", Structure::unclosed },
         StructureCase{ "NoMarkup", "just text", Structure::unclosed },
+        StructureCase{ "InstructionInsideRoot", "<P>a<?x y?>b</P>", Structure::unsupported },
+        StructureCase{ "InstructionBeforeRoot", "<?xml version=\"1.0\"?><?x y?><P/>", Structure::complete },
         StructureCase{ "Empty", "", Structure::unclosed }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 

@@ -198,6 +198,7 @@ enum class BlobKind
     documentTypeDeclaration,
     deepNesting,
     cutInsideRootStartTag,
+    instructionInsideRoot,
     otherRoot
 };
 
@@ -231,6 +232,8 @@ const char* nameOf (BlobKind kind)
             return "DeepNesting";
         case BlobKind::cutInsideRootStartTag:
             return "CutInsideRootStartTag";
+        case BlobKind::instructionInsideRoot:
+            return "InstructionInsideRoot";
         case BlobKind::otherRoot:
             return "OtherRoot";
     }
@@ -288,6 +291,9 @@ juce::MemoryBlock makeBlob (BlobKind kind)
                                  + juce::String::repeatedString ("</a>", 100000) + "</PARAMETERS>");
         case BlobKind::cutInsideRootStartTag:
             return blobWithText ("<PARAMETERS", 200);
+        case BlobKind::instructionInsideRoot:
+            // JUCE's parser loops for ever on a processing instruction followed by text.
+            return blobWithText ("<PARAMETERS>x<?a b?>y<PARAM id=\"mix\" value=\"25\"/></PARAMETERS>");
         case BlobKind::otherRoot:
             return blobWithText (mixOnly);
     }
@@ -341,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P (
                        BlobCase{ BlobKind::truncatedMalformed, false }, BlobCase{ BlobKind::truncatedWellFormed, true },
                        BlobCase{ BlobKind::notXml, false }, BlobCase{ BlobKind::documentTypeDeclaration, false },
                        BlobCase{ BlobKind::deepNesting, false }, BlobCase{ BlobKind::cutInsideRootStartTag, false },
-                       BlobCase{ BlobKind::otherRoot, true }),
+                       BlobCase{ BlobKind::instructionInsideRoot, false }, BlobCase{ BlobKind::otherRoot, true }),
     [] (const auto& testInfo) { return std::string (nameOf (testInfo.param.kind)); });
 
 TEST (ProcessorState, ABlobCutAnywhereInItsFirstBytesChangesNothingOrEverything)

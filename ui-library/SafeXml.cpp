@@ -46,6 +46,9 @@ public:
 
             if (startsWith ("<?"))
             {
+                if (depth > 0)
+                    return Structure::unsupported;
+
                 if (! skipPast ("?>"))
                     return Structure::unclosed;
                 continue;
@@ -243,7 +246,9 @@ Structure scanStructure (const juce::String& text, int maxDepth)
 
 bool isSafeToParse (const juce::String& text)
 {
-    return ! hasDocumentTypeDeclaration (text) && scanStructure (text) != Structure::tooDeep;
+    const auto structure = scanStructure (text);
+    return ! hasDocumentTypeDeclaration (text) && structure != Structure::tooDeep
+           && structure != Structure::unsupported;
 }
 
 bool isSafeToParse (const juce::File& file)

@@ -31,9 +31,11 @@ bool isValidUtf8 (const char* bytes, size_t numBytes) noexcept;
 
 enum class Structure
 {
-    complete, ///< the document element is closed, and nothing is nested deeper than the limit
-    tooDeep,  ///< elements nest deeper than the limit
-    unclosed  ///< the text ends before the document element (or a tag, comment or section) is closed
+    complete,   ///< the document element is closed, and nothing is nested deeper than the limit
+    tooDeep,    ///< elements nest deeper than the limit
+    unclosed,   ///< the text ends before the document element (or a tag, comment or section) is closed
+    unsupported ///< a processing instruction inside the document element: none of our files holds one,
+                ///< and JUCE's parser loops for ever on one followed by text
 };
 
 /** Walks the markup once, without recursion, up to the end of the document element. */
