@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sched.h>
+
+#include <cerrno>
 
 #include <algorithm>
 
@@ -129,9 +132,15 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 }
 
 // Blocking locks: this program's definition comes first in the process, so the plug-in's calls
-// (JUCE's CriticalSection, std::mutex) arrive here; glibc's own entry point does the locking.
-extern "C" int corvaneGlibcMutexLock (pthread_mutex_t*);
-__asm__(".symver corvaneGlibcMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+// (JUCE's CriticalSection, std::mutex) arrive here and are passed on to the next definition (the
+// C library's, or a sanitizer's in front of it), found before any other static initialiser runs.
+using MutexLockFunction = int (*) (pthread_mutex_t*);
+MutexLockFunction nextMutexLock = nullptr;
+
+__attribute__ ((constructor (101))) static void findNextMutexLock()
+{
+    nextMutexLock = reinterpret_cast<MutexLockFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+}
 
 extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
@@ -154,5 +163,17 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
         insideLockHook = false;
     }
 
-    return corvaneGlibcMutexLock (mutex);
+    if (nextMutexLock != nullptr)
+        return nextMutexLock (mutex);
+
+    // Only while the next definition is being looked up: wait without blocking.
+    for (;;)
+    {
+        const int result = pthread_mutex_trylock (mutex);
+
+        if (result != EBUSY)
+            return result;
+
+        sched_yield();
+    }
 }
