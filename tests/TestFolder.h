@@ -2,14 +2,20 @@
 
 #include <juce_core/juce_core.h>
 
-/** A fresh, empty folder under the system's temporary folder, removed with everything in it. */
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+/** A fresh, empty folder under the system's temporary folder, removed with everything in it. Made
+    by mkdtemp, so tests that ctest runs in parallel processes never share one.
+*/
 struct TestFolder
 {
     TestFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("corvane-test", "", false))
+        : folder (makeFolder())
     {
-        folder.createDirectory();
     }
 
     ~TestFolder() { folder.deleteRecursively(); }
@@ -17,4 +23,17 @@ struct TestFolder
     const juce::File folder;
 
     JUCE_DECLARE_NON_COPYABLE (TestFolder)
+
+private:
+    static juce::File makeFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName().toStdString()
+                       + "/corvane-test-XXXXXX";
+
+        // Without a folder every name would land in the temporary folder itself: stop the test instead.
+        if (::mkdtemp (pattern.data()) == nullptr)
+            throw std::runtime_error ("cannot make a test folder: " + std::string (std::strerror (errno)));
+
+        return juce::File (pattern);
+    }
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -183,8 +185,11 @@ class RenderTool : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-render-test", "", false);
-        ASSERT_TRUE (folder.createDirectory().wasOk());
+        // mkdtemp makes the folder, so tests that ctest runs in parallel never share one.
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName().toStdString()
+                       + "/corvane-render-test-XXXXXX";
+        ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
+        folder = juce::File (pattern);
     }
 
     void TearDown() override { folder.deleteRecursively(); }
