@@ -263,6 +263,14 @@ std::vector<InputCase> inputCases()
 TEST_P (HostTortureInput, PowerOnGivesFiniteOutputAndPowerOffGivesTheInput)
 {
     const auto& c = GetParam();
+
+#if JUCE_DEBUG
+    // JUCE's LV2 wrapper asserts that its input holds no NaN before the plug-in sees it; the
+    // plug-in's own handling is checked through VST3 here and in every build through LV2.
+    if (c.format == Format::lv2 && c.input == Input::isolatedNaN)
+        GTEST_SKIP() << "JUCE's LV2 wrapper asserts on NaN input in debug builds";
+#endif
+
     Rig rig (c.format);
     ASSERT_TRUE (rig.valid());
     rig.activateAllBands();
