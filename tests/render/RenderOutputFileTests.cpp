@@ -145,6 +145,10 @@ TEST_P (OutputFile, WithoutFailuresIsComplete)
 // Every write call in turn, the last being the header rewrite at the end.
 TEST_P (OutputFile, FailingAnyWriteCallFailsTheCommit)
 {
+#if JUCE_DEBUG
+    // JUCE's writers assert on a failed write in debug builds; these failures run in the release suite.
+    GTEST_SKIP() << "JUCE's writers assert on failed writes in debug builds";
+#endif
     FailingCalls reference;
     ASSERT_TRUE (writeAudio (referenceFile(), reference).wasOk());
     ASSERT_GE (reference.writeCalls, 3);
@@ -161,6 +165,10 @@ TEST_P (OutputFile, FailingAnyWriteCallFailsTheCommit)
 
 TEST_P (OutputFile, DiskFullAtAnyPointFailsTheCommit)
 {
+#if JUCE_DEBUG
+    // JUCE's writers assert on a failed write in debug builds; these failures run in the release suite.
+    GTEST_SKIP() << "JUCE's writers assert on failed writes in debug builds";
+#endif
     FailingCalls reference;
     ASSERT_TRUE (writeAudio (referenceFile(), reference).wasOk());
     referenceFile().deleteFile();
