@@ -482,31 +482,25 @@ void CorvaneGUI::writeKnobsToBand()
 
 void CorvaneGUI::setDetectorSource (int mode)
 {
-    if (refreshing || ! isSelectedBandUsable())
-        return;
-
-    processor.beginTransaction ("Change Detector Source");
-    processor.beginBandGesture (selectedBand, sourceField);
-    auto s = processor.readBandSettings (selectedBand);
-    s.source = mode;
-    processor.editBand (selectedBand, s);
-    processor.endBandGesture (selectedBand, sourceField);
-    processor.commitTransaction();
-    refreshControlPanel();
-    repaint (layout.detectorColumn.getSmallestIntegerContainer());
+    setDetectorChoice (sourceField, mode, "Change Detector Source");
 }
 
 void CorvaneGUI::setDetectorSpectrum (int mode)
 {
+    setDetectorChoice (detectField, mode, "Change Detector Spectrum");
+}
+
+void CorvaneGUI::setDetectorChoice (int field, int mode, const juce::String& transactionName)
+{
     if (refreshing || ! isSelectedBandUsable())
         return;
 
-    processor.beginTransaction ("Change Detector Spectrum");
-    processor.beginBandGesture (selectedBand, detectField);
+    processor.beginTransaction (transactionName);
+    processor.beginBandGesture (selectedBand, field);
     auto s = processor.readBandSettings (selectedBand);
-    s.detect = mode;
+    (field == sourceField ? s.source : s.detect) = mode;
     processor.editBand (selectedBand, s);
-    processor.endBandGesture (selectedBand, detectField);
+    processor.endBandGesture (selectedBand, field);
     processor.commitTransaction();
     refreshControlPanel();
     repaint (layout.detectorColumn.getSmallestIntegerContainer());

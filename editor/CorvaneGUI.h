@@ -113,6 +113,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
+    /** One detector button: the source (field 1) or the spectrum (field 2) of the selected band. */
+    void setDetectorChoice (int field, int mode, const juce::String& transactionName);
     void timerCallback() override;
 
     void setUpBandKnob (Knob k);

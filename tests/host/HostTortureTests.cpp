@@ -50,11 +50,7 @@ struct Rig
 
     bool setLayout (Set main, Set sidechain)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (toChannelSet (main));
-        layout.inputBuses.add (toChannelSet (sidechain));
-        layout.outputBuses.add (toChannelSet (main));
-        return instance().setBusesLayout (layout);
+        return instance().setBusesLayout (busesLayout (toChannelSet (main), toChannelSet (sidechain)));
     }
 
     int numChannels()

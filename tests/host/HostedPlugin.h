@@ -25,6 +25,17 @@ inline void PrintTo (Format format, std::ostream* os)
     *os << nameOf (format);
 }
 
+/** The buses a host asks for: main in and out with the given set, and the sidechain. */
+inline juce::AudioProcessor::BusesLayout busesLayout (const juce::AudioChannelSet& main,
+                                                      const juce::AudioChannelSet& sidechain)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (main);
+    layout.inputBuses.add (sidechain);
+    layout.outputBuses.add (main);
+    return layout;
+}
+
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 

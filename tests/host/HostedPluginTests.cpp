@@ -257,11 +257,7 @@ TEST_P (HostedPowerOff, PassesTheMainInputThroughBitForBit)
     ASSERT_NE (plugin.instance, nullptr);
     auto& instance = *plugin.instance;
 
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (toChannelSet (c.main));
-    layout.inputBuses.add (toChannelSet (c.sidechain));
-    layout.outputBuses.add (toChannelSet (c.main));
-    ASSERT_TRUE (instance.setBusesLayout (layout));
+    ASSERT_TRUE (instance.setBusesLayout (busesLayout (toChannelSet (c.main), toChannelSet (c.sidechain))));
     instance.prepareToPlay (sampleRate, blockSize);
 
     auto* power = findParameter (instance, "Power");
@@ -314,12 +310,6 @@ class HostedRealtime : public ::testing::TestWithParam<PowerOffCase>
 {
 };
 
-const PowerOffCase realtimeCases[] = {
-    { Format::vst3, Set::stereo, Set::stereo },
-    { Format::vst3, Set::stereo, Set::disabled },
-    { Format::vst3, Set::mono, Set::mono },
-    { Format::lv2, Set::stereo, Set::stereo },
-};
 } // namespace
 
 // What the whole bundle does on the audio thread, wrapper included: after preparing, processing
@@ -332,11 +322,7 @@ TEST_P (HostedRealtime, AllocatesNothingAndTakesOnlyTheCallbackLock)
     ASSERT_NE (plugin.instance, nullptr);
     auto& instance = *plugin.instance;
 
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (toChannelSet (c.main));
-    layout.inputBuses.add (toChannelSet (c.sidechain));
-    layout.outputBuses.add (toChannelSet (c.main));
-    ASSERT_TRUE (instance.setBusesLayout (layout));
+    ASSERT_TRUE (instance.setBusesLayout (busesLayout (toChannelSet (c.main), toChannelSet (c.sidechain))));
 
     for (int band = 1; band <= 10; ++band)
     {
@@ -391,7 +377,7 @@ TEST_P (HostedRealtime, AllocatesNothingAndTakesOnlyTheCallbackLock)
     instance.releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P (Layouts, HostedRealtime, ::testing::ValuesIn (realtimeCases),
+INSTANTIATE_TEST_SUITE_P (Layouts, HostedRealtime, ::testing::ValuesIn (powerOffCases),
                           [] (const auto& testInfo)
                           {
                               const auto& c = testInfo.param;

@@ -267,6 +267,19 @@ std::vector<unsigned char> flacBytes (int tagBytes)
     return bytes;
 }
 
+/** What the header inspection finds in bytes held in memory. */
+AudioHeader inspectBytes (const std::vector<unsigned char>& bytes)
+{
+    return inspectAudioHeader (
+        [&bytes] (std::int64_t offset, void* destination, std::size_t size)
+        {
+            const auto n = std::min (size, bytes.size() - (std::size_t) offset);
+            std::memcpy (destination, bytes.data() + offset, n);
+            return n;
+        },
+        (std::int64_t) bytes.size());
+}
+
 struct HeaderCase
 {
     const char* name;
@@ -290,14 +303,7 @@ class HeaderInspection : public ::testing::TestWithParam<HeaderCase>
 TEST_P (HeaderInspection, FindsWhatTheFileReallyHolds)
 {
     const auto& c = GetParam();
-    const auto header = inspectAudioHeader (
-        [&c] (std::int64_t offset, void* destination, std::size_t size)
-        {
-            const auto n = std::min (size, c.bytes.size() - (std::size_t) offset);
-            std::memcpy (destination, c.bytes.data() + offset, n);
-            return n;
-        },
-        (std::int64_t) c.bytes.size());
+    const auto header = inspectBytes (c.bytes);
 
     EXPECT_EQ (header.container, c.container);
     EXPECT_EQ (header.claimedFrames, c.claimed);
@@ -357,14 +363,7 @@ TEST (HeaderInspection, FindsAChunkThatClaimsMoreThanTheFileHolds)
 
     for (const auto& c : cases)
     {
-        const auto header = inspectAudioHeader (
-            [&c] (std::int64_t offset, void* destination, std::size_t size)
-            {
-                const auto n = std::min (size, c.bytes.size() - (std::size_t) offset);
-                std::memcpy (destination, c.bytes.data() + offset, n);
-                return n;
-            },
-            (std::int64_t) c.bytes.size());
+        const auto header = inspectBytes (c.bytes);
 
         EXPECT_EQ (header.oversizedChunk, c.oversized) << c.name;
     }
