@@ -36,10 +36,7 @@ function (corvane_use_null_safe_lv2_client)
     endif ()
 
     string (REPLACE "${unsafeCopy}" "${safeCopy}" text "${text}")
-    # Written through a temporary file so that an unchanged copy does not rebuild the wrapper.
-    file (WRITE "${patched}.new" "${text}")
-    file (COPY_FILE "${patched}.new" "${patched}" ONLY_IF_DIFFERENT)
-    file (REMOVE "${patched}.new")
+    corvane_write_if_different ("${patched}" "${text}")
     set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
 
     # The wrapper library's only source includes the original; swap it for the patched copy.

@@ -24,9 +24,7 @@ function (corvane_use_allocation_free_vst3_common)
     endif ()
 
     string (REPLACE "${copyingLine}" "${referenceLine}" text "${text}")
-    file (WRITE "${patched}.new" "${text}")
-    file (COPY_FILE "${patched}.new" "${patched}" ONLY_IF_DIFFERENT)
-    file (REMOVE "${patched}.new")
+    corvane_write_if_different ("${patched}" "${text}")
     set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
 
     target_include_directories (Corvane_VST3 BEFORE PRIVATE "${overrideRoot}")

@@ -4,12 +4,15 @@
 
 #include "ExpectedPlugin.h"
 #include "HostedPlugin.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <malloc.h>
 #include <thread>
 #include <vector>
 
@@ -489,6 +492,109 @@ TEST_P (HostTorture, LayoutsChangeBetweenRuns)
             ASSERT_TRUE (allFinite (rig.buffer, rig.numOutputs(), size));
         }
     }
+}
+
+namespace
+{
+/** Bytes the heap holds in use; zero where a sanitizer replaces the allocator. */
+size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 0;
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+/** What a host does to show a plug-in's editor: a window of its own holding the editor. */
+struct HostWindow final : public juce::DocumentWindow
+{
+    explicit HostWindow (juce::AudioProcessorEditor& editor)
+        : DocumentWindow ("Host", juce::Colours::black, DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (true);
+        setContentNonOwned (&editor, true);
+        setVisible (true);
+    }
+
+    ~HostWindow() override { clearContentComponent(); }
+};
+} // namespace
+
+// Opening and closing the editor while the audio thread keeps processing, as users do with a
+// running session; the sanitized build and JUCE's leak detector check what is left at exit.
+TEST_P (HostTorture, TheEditorOpensAndClosesFiftyTimesWhileAudioRuns)
+{
+    constexpr int cycles = 50, warmUpCycles = 5, size = 512;
+    Rig rig (GetParam());
+    ASSERT_TRUE (rig.valid());
+    ASSERT_TRUE (rig.instance().hasEditor());
+    rig.activateAllBands();
+    rig.prepare (48000.0, size);
+
+    std::atomic<bool> stop{ false };
+    std::atomic<int> blocks{ 0 }, nonFiniteBlocks{ 0 };
+
+    std::thread audio (
+        [&]
+        {
+            while (! stop.load())
+            {
+                rig.fillNoise (size, 0.5f);
+                rig.process (size);
+
+                if (! allFinite (rig.buffer, rig.numOutputs(), size))
+                    ++nonFiniteBlocks;
+
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+
+    size_t heapAfterWarmUp = 0;
+
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        if (cycle == warmUpCycles)
+            heapAfterWarmUp = heapInUse();
+
+        const auto blocksBefore = blocks.load();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (rig.instance().createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "cycle " << cycle;
+
+        {
+            HostWindow window (*editor);
+
+            // Long enough for the editor's timers to run and for audio to go on underneath.
+            pumpMessagesUntil ([&] { return blocks.load() >= blocksBefore + 3; }, 2000);
+            pumpMessagesFor (20);
+
+            EXPECT_GT (editor->getWidth(), 100) << "cycle " << cycle;
+            EXPECT_GT (editor->getHeight(), 100) << "cycle " << cycle;
+        }
+
+        editor.reset();
+        pumpMessagesFor (5);
+        EXPECT_EQ (rig.instance().getActiveEditor(), nullptr);
+    }
+
+    const auto heapAtEnd = heapInUse();
+    stop = true;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), cycles * 3);
+    EXPECT_EQ (nonFiniteBlocks.load(), 0);
+
+    // An editor holds megabytes (its cached panels alone are width x height x 4 bytes), so a leaked
+    // one shows far above the rest: the host's own Xlib event queue grows by a few KB for each
+    // window it destroys (about 0.5 MB over these 45), and the plug-in's font caches settle.
+    if (heapAfterWarmUp > 0)
+    {
+        EXPECT_LT (heapAtEnd, heapAfterWarmUp + 2 * 1024 * 1024)
+            << "heap grew from " << heapAfterWarmUp << " to " << heapAtEnd << " bytes";
+    }
+
+    rig.instance().releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTorture, ::testing::Values (Format::vst3, Format::lv2), formatName);
