@@ -23,7 +23,12 @@ bool readOption (const std::string& argument, const std::string& key, std::strin
 }
 } // namespace
 
-const HostTestOptions& getHostTestOptions() { return options; }
+const HostTestOptions& getHostTestOptions()
+{
+    return options;
+}
+
+void installHostXErrorHandler();
 
 int main (int argc, char** argv)
 {
@@ -52,5 +57,6 @@ int main (int argc, char** argv)
 
     // Makes this thread the message thread, as a host's main thread is.
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    installHostXErrorHandler();
     return RUN_ALL_TESTS();
 }
