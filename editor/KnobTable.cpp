@@ -1,5 +1,7 @@
 #include "KnobTable.h"
 
+#include "SafeNumbers.h"
+
 #include <cmath>
 
 namespace KnobTable
@@ -34,8 +36,8 @@ std::optional<double> leadingNumber (const juce::String& text)
     if (! juce::CharacterFunctions::isDigit (*t))
         return std::nullopt;
 
-    const double v = trimmed.getDoubleValue();
-    return std::isfinite (v) ? std::optional<double> (v) : std::nullopt;
+    const auto v = SafeNumbers::toDouble (trimmed);
+    return v.has_value() && std::isfinite (*v) ? v : std::nullopt;
 }
 } // namespace
 

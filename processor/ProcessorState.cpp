@@ -1,5 +1,6 @@
 #include "CorvaneAudioProcessor.h"
 
+#include "SafeNumbers.h"
 #include "SafeXml.h"
 
 #include <cmath>
@@ -41,15 +42,24 @@ std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInByt
 }
 /** The tree with every parameter value that is not a finite number taken out, so that parameter
     falls back to its default: JUCE would otherwise store a "nan" or "inf" from outside as it is, for
-    the engine, the editor and the next saved state to trip over.
+    the engine, the editor and the next saved state to trip over. The text is checked with our own
+    reader; only a finite number, which cannot overflow JUCE's exponent reader (that would take more
+    digits than a document may hold), is left for JUCE to read.
 */
 juce::ValueTree withFiniteParameterValues (juce::ValueTree tree)
 {
     static const juce::Identifier value{ "value" };
 
     for (auto child : tree)
-        if (child.hasProperty (value) && ! std::isfinite ((double) child.getProperty (value)))
+    {
+        if (! child.hasProperty (value))
+            continue;
+
+        const auto number = SafeNumbers::toDouble (child.getProperty (value));
+
+        if (! number.has_value() || ! std::isfinite (*number))
             child.removeProperty (value, nullptr);
+    }
 
     return tree;
 }
@@ -81,12 +91,13 @@ void CorvaneAudioProcessor::applyState (const juce::ValueTree& tree, bool restor
     const juce::ScopedLock audioLock (getCallbackLock());
 
     const auto name = tree.getProperty (StateProps::presetName, noPresetName).toString();
-    const bool isUser = tree.getProperty (StateProps::presetIsUser, false);
-    const bool modified = tree.getProperty (StateProps::presetModified, false);
-    const float width = (float) (double) tree.getProperty (StateProps::windowWidth, (double) savedWindowWidth.load());
-    const float height =
-        (float) (double) tree.getProperty (StateProps::windowHeight, (double) savedWindowHeight.load());
-    const bool sizeSet = tree.getProperty (StateProps::windowSizeSet, false);
+    const bool isUser = SafeNumbers::toBool (tree.getProperty (StateProps::presetIsUser), false);
+    const bool modified = SafeNumbers::toBool (tree.getProperty (StateProps::presetModified), false);
+    const float width = (float) SafeNumbers::toDouble (tree.getProperty (StateProps::windowWidth))
+                            .value_or ((double) savedWindowWidth.load());
+    const float height = (float) SafeNumbers::toDouble (tree.getProperty (StateProps::windowHeight))
+                             .value_or ((double) savedWindowHeight.load());
+    const bool sizeSet = SafeNumbers::toBool (tree.getProperty (StateProps::windowSizeSet), false);
 
     suppressModified.store (true);
     parameters.replaceState (withFiniteParameterValues (tree.createCopy()));

@@ -383,11 +383,14 @@ TEST (ProcessorState, ParameterValuesThatAreNotFiniteNumbersFallBackToTheirDefau
     auto xml = juce::AudioProcessor::getXmlFromBinary (original.getData(), (int) original.getSize());
     ASSERT_NE (xml, nullptr);
 
-    const char* badValues[] = { "nan", "inf", "-inf", "1e999" };
-    int index = 0;
+    // Beyond the range of a double, with exponents JUCE's own reader would overflow an int on, and
+    // no number at all.
+    const std::vector<const char*> badValues{ "nan", "inf", "-inf", "1e999", "1E699999928474426", "-1e-4294967299",
+                                              "abc" };
+    size_t index = 0;
 
     for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-        param->setAttribute ("value", badValues[index++ % 4]);
+        param->setAttribute ("value", badValues[index++ % badValues.size()]);
 
     CorvaneAudioProcessor target;
     juce::MemoryBlock blob;
@@ -401,4 +404,31 @@ TEST (ProcessorState, ParameterValuesThatAreNotFiniteNumbersFallBackToTheirDefau
         EXPECT_EQ (ranged->getValue(), ranged->getDefaultValue()) << ranged->getParameterID();
         EXPECT_TRUE (std::isfinite (valueOf (target, ranged->getParameterID()))) << ranged->getParameterID();
     }
+}
+
+TEST (ProcessorState, LongDigitRunsInTheStateReadWithoutOverflow)
+{
+    CorvaneAudioProcessor source;
+    source.setCurrentPreset ("Mine", true, false);
+    const auto original = blobOf (source);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (original.getData(), (int) original.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    // A non-zero integer, however long, is "true"; a width beyond a double keeps the last size.
+    xml->setAttribute ("uiCurrentPresetIsUser", "000000000000000000000000000000000000000000004294967296");
+    xml->setAttribute ("uiCurrentPresetModified", "99999999999999999999999999999999999999999");
+    xml->setAttribute ("uiSavedWindowSizeSet", "1");
+    xml->setAttribute ("uiSavedWindowWidth", "1E699999928474426");
+    xml->setAttribute ("uiSavedWindowHeight", "700.5e0");
+
+    CorvaneAudioProcessor target;
+    const auto widthBefore = target.getSavedWindowWidth();
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    setState (target, blob);
+
+    EXPECT_TRUE (target.isCurrentPresetUser());
+    EXPECT_TRUE (target.isPresetModified());
+    EXPECT_EQ (target.getSavedWindowWidth(), widthBefore);
+    EXPECT_EQ (target.getSavedWindowHeight(), 700.5f);
 }

@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "PresetLibrary.h"
+#include "SafeNumbers.h"
 #include "SafeXml.h"
 
 SettingsFile::~SettingsFile() = default;
@@ -65,7 +66,7 @@ juce::PropertiesFile* SettingsFile::getUserSettings()
 bool SettingsFile::isGuiScaleAutoSaveEnabled()
 {
     auto* settings = getUserSettings();
-    return settings != nullptr && settings->getBoolValue (autoSaveKey, false);
+    return settings != nullptr && SafeNumbers::toBool (settings->getValue (autoSaveKey), false);
 }
 
 bool SettingsFile::setGuiScaleAutoSaveEnabled (bool enabled)

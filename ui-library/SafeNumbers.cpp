@@ -1,0 +1,73 @@
+#include "SafeNumbers.h"
+
+#include <charconv>
+#include <string>
+
+namespace SafeNumbers
+{
+namespace
+{
+/** The text after leading white space, as UTF-8 bytes. */
+std::string trimmedStart (const juce::String& text)
+{
+    return text.trimStart().toStdString();
+}
+} // namespace
+
+std::optional<double> toDouble (const juce::String& text)
+{
+    const auto utf8 = trimmedStart (text);
+    const char* begin = utf8.data();
+    const char* const end = begin + utf8.size();
+
+    // from_chars takes a '-' but not a '+'.
+    if (begin != end && *begin == '+')
+        ++begin;
+
+    double result = 0.0;
+    const auto [next, error] = std::from_chars (begin, end, result, std::chars_format::general);
+
+    if (error != std::errc() || next == begin)
+        return std::nullopt;
+
+    return result;
+}
+
+std::optional<double> toDouble (const juce::var& value)
+{
+    if (value.isVoid())
+        return std::nullopt;
+
+    if (value.isString())
+        return toDouble (value.toString());
+
+    return (double) value;
+}
+
+bool toBool (const juce::var& value, bool fallback)
+{
+    if (value.isVoid())
+        return fallback;
+
+    if (! value.isString())
+        return (bool) value;
+
+    const auto text = value.toString().trim();
+
+    if (text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes"))
+        return true;
+
+    // A non-zero integer at the start: an optional sign, then any digit other than '0' before the
+    // first character that is not a digit.
+    auto t = text.getCharPointer();
+
+    if (*t == '+' || *t == '-')
+        ++t;
+
+    for (; juce::CharacterFunctions::isDigit (*t); ++t)
+        if (*t != '0')
+            return true;
+
+    return false;
+}
+} // namespace SafeNumbers
