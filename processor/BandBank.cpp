@@ -325,7 +325,7 @@ void BandBank::beginBlock (const std::array<BandEngine, numBands>& bands,
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
     {
         dormant[slot] = bands[slot].isDormant (settings[slot].active);
-        results[slot] = {};
+        slotRan[slot] = false;
     }
 }
 
@@ -339,14 +339,12 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std:
     {
         auto& band = bands[slot];
         const auto& s = settings[slot];
-        auto& result = results[slot];
-
         if (dormant[slot])
             continue;
 
-        result.ran = band.shouldRun (s.active);
+        slotRan[slot] = band.shouldRun (s.active);
 
-        if (result.ran)
+        if (slotRan[slot])
         {
             band.beginActiveChunk (s.detect, sampleRate, plans[slot]);
             laneOfSlot[slot] = lanesInUse;
@@ -355,7 +353,6 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std:
         else
         {
             band.processInactiveChunk (signals.length);
-            result.reading = { BandLimits::inactiveLevelDb, 0.0f };
         }
     }
 
@@ -372,13 +369,11 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std:
     // The bells act in series on the output, slot 0 first.
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
     {
-        auto& result = results[slot];
-
-        if (! result.ran)
+        if (! slotRan[slot])
             continue;
 
         storeLane (laneOfSlot[slot], bands[slot], plans[slot].filteredDetector);
-        result.reading = bands[slot].finishActiveChunk (signals, plans[slot]);
+        bands[slot].finishActiveChunk (signals, plans[slot]);
     }
 }
 } // namespace corvane

@@ -43,12 +43,6 @@ public:
         alignas (32) Flags filtered {}, listensToMain {}, listensToSide {};
     };
 
-    struct SlotResult
-    {
-        bool ran = false;
-        BandMeterReading reading { BandLimits::inactiveLevelDb, 0.0f };
-    };
-
     /** Starts with the widest registers this CPU has (4 or 8 floats; chosen once, when the
         library is loaded), so the audio thread never asks which CPU it runs on.
     */
@@ -69,12 +63,13 @@ public:
     bool isDormant (int slot) const noexcept { return dormant[(size_t) slot]; }
 
     /** Does for every slot what BandEngine::processActiveChunk or processInactiveChunk would do,
-        in the same order per band, and leaves each slot's outcome in getResult().
+        in the same order per band; ran() tells which slots ran.
     */
     void processChunk (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
                        const ChunkSignals& signals, double sampleRate) noexcept;
 
-    const SlotResult& getResult (int slot) const noexcept { return results[(size_t) slot]; }
+    /** Whether the slot ran in the last chunk; only then does its band have a meter reading. */
+    bool ran (int slot) const noexcept { return slotRan[(size_t) slot]; }
 
 private:
     void loadLane (int lane, const BandEngine& band, int source, bool filtered) noexcept;
@@ -87,7 +82,7 @@ private:
 
     std::array<BandEngine::ChunkPlan, numBands> plans {};
     std::array<int, numBands> laneOfSlot {};
-    std::array<SlotResult, numBands> results {};
+    std::array<bool, numBands> slotRan {};
     std::array<bool, numBands> dormant {};
 };
 } // namespace corvane

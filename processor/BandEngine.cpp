@@ -340,7 +340,8 @@ BandMeterReading BandEngine::processActiveChunk (const ChunkSignals& s, int sour
     ChunkPlan plan;
     beginActiveChunk (detectSetting, sampleRate, plan);
     runDetector (s, source, plan.filteredDetector);
-    return finishActiveChunk (s, plan);
+    finishActiveChunk (s, plan);
+    return getMeterReading();
 }
 
 void BandEngine::beginActiveChunk (int detectSetting, double sampleRate, ChunkPlan& plan) noexcept
@@ -397,13 +398,16 @@ void BandEngine::beginActiveChunk (int detectSetting, double sampleRate, ChunkPl
     plan = { rate, f, w, full, refreshAllowed, bandPass && detectorValid };
 }
 
-BandMeterReading BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan) noexcept
+void BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan) noexcept
 {
     // The gain computed here takes effect from the next chunk on, so the gain lags the detector by
     // one chunk.
     const float previousReduction = gainReduction;
-    const float level = dynamics::levelDbFromMeanSquare (envelope);
-    gainReduction = dynamics::softKneeGainReduction (level, threshold.getCurrentValue(), ratio.getCurrentValue());
+    const float thresholdDb = threshold.getCurrentValue();
+    gainReduction = dynamics::isCertainlyBelowKnee (envelope, thresholdDb)
+                        ? 0.0f
+                        : dynamics::softKneeGainReduction (dynamics::levelDbFromMeanSquare (envelope), thresholdDb,
+                                                           ratio.getCurrentValue());
     const float g = makeup.getCurrentValue() - previousReduction;
 
     float fade[maxChunkLength];
@@ -426,8 +430,11 @@ BandMeterReading BandEngine::finishActiveChunk (const ChunkSignals& s, const Chu
 
     refreshCountdown = std::max (0, refreshCountdown - s.length);
     advanceParameterSmoothers (s.length);
+}
 
-    return { level, gainReduction };
+BandMeterReading BandEngine::getMeterReading() const noexcept
+{
+    return { dynamics::levelDbFromMeanSquare (envelope), gainReduction };
 }
 
 bool BandEngine::isDormant (bool switchedOn) const noexcept

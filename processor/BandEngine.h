@@ -80,7 +80,12 @@ public:
     */
     void beginActiveChunk (int detect, double sampleRate, ChunkPlan& plan) noexcept;
     void runDetector (const ChunkSignals& signals, int source, bool filtered) noexcept;
-    BandMeterReading finishActiveChunk (const ChunkSignals& signals, const ChunkPlan& plan) noexcept;
+    void finishActiveChunk (const ChunkSignals& signals, const ChunkPlan& plan) noexcept;
+
+    /** The detector level and gain reduction of the last chunk the band ran. The level is only
+        worked out here, for the meters, which read one value a block.
+    */
+    BandMeterReading getMeterReading() const noexcept;
 
     /** A band that does not run: clears it if it ran in the previous chunk, advances the smoothers. */
     void processInactiveChunk (int length);

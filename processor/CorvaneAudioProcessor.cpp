@@ -255,12 +255,7 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     bool anyBandAwake = false;
 
     for (int slot = 0; slot < numBands; ++slot)
-    {
-        if (bandBank.isDormant (slot))
-            clearBandMeters (slot);
-        else
-            anyBandAwake = true;
-    }
+        anyBandAwake = anyBandAwake || ! bandBank.isDormant (slot);
 
     for (int start = 0; anyBandAwake && start < n; start += BandEngine::maxChunkLength)
     {
@@ -269,18 +264,19 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                                      out1 != nullptr ? out1 + start : nullptr, length };
 
         bandBank.processChunk (bandEngines, settings, signals, currentSampleRate);
+    }
 
-        for (int slot = 0; slot < numBands; ++slot)
+    // The meters show where each band stands at the end of the block (a dormant band never ran).
+    for (int slot = 0; slot < numBands; ++slot)
+    {
+        if (bandBank.ran (slot))
         {
-            if (bandBank.isDormant (slot))
-                continue;
-
-            const auto& result = bandBank.getResult (slot);
-
-            if (result.ran)
-                setBandMeters (slot, result.reading.levelDb, result.reading.gainReductionDb);
-            else
-                clearBandMeters (slot);
+            const auto reading = bandEngines[(size_t) slot].getMeterReading();
+            setBandMeters (slot, reading.levelDb, reading.gainReductionDb);
+        }
+        else
+        {
+            clearBandMeters (slot);
         }
     }
 

@@ -194,14 +194,14 @@ TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
             {
                 auto& band = referenceBands[(size_t) slot];
                 const auto& s = settings[(size_t) slot];
-                const auto& result = bank.getResult (slot);
-                bool same = result.ran == band.shouldRun (s.active);
+                bool same = bank.ran (slot) == band.shouldRun (s.active);
 
                 if (band.shouldRun (s.active))
                 {
                     const auto reading = band.processActiveChunk (reference, s.source, s.detect, rate);
-                    same = same && sameBits (reading.levelDb, result.reading.levelDb)
-                           && sameBits (reading.gainReductionDb, result.reading.gainReductionDb);
+                    const auto bankReading = bankBands[(size_t) slot].getMeterReading();
+                    same = same && sameBits (reading.levelDb, bankReading.levelDb)
+                           && sameBits (reading.gainReductionDb, bankReading.gainReductionDb);
                     largestReduction = std::max (largestReduction, reading.gainReductionDb);
                     (band.usesBandPassDetection() && band.areDetectorCoefficientsValid() ? filteredChunks : unfilteredChunks)++;
                 }

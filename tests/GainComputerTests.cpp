@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace corvane::dynamics;
 
@@ -103,3 +104,47 @@ INSTANTIATE_TEST_SUITE_P (
                        TimeCase { "NotFiniteMeans10ms", std::numeric_limits<float>::quiet_NaN(), 44100.0, 441.0 },
                        TimeCase { "BadRateMeans44k1", 10.0f, 0.0, 441.0 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// The shortcut that skips the logarithm must never claim "no reduction" where the exact computation
+// finds some, and must take most of the levels well under the knee.
+TEST (BelowKneeShortcut, NeverSkipsAReductionAndCatchesLevelsWellUnderTheKnee)
+{
+    const float thresholds[] = { -60.0f, -30.0f,  -24.1f,
+                                 -3.0f,  0.0f,    -92.9f,
+                                 -93.0f, -120.0f, std::numeric_limits<float>::quiet_NaN() };
+    const float ratios[] = { 1.0f, 1.01f, 4.0f, 20.0f };
+
+    for (const float threshold : thresholds)
+    {
+        const float knownThreshold = std::isfinite (threshold) ? threshold : -24.0f;
+
+        // Mean squares from 1e-14 to 1e3, about 27 000 per decade, and the special values.
+        std::vector<float> meanSquares{ 0.0f,
+                                        -1.0f,
+                                        std::numeric_limits<float>::quiet_NaN(),
+                                        std::numeric_limits<float>::infinity(),
+                                        std::numeric_limits<float>::denorm_min(),
+                                        std::numeric_limits<float>::max() };
+
+        for (float ms = 1.0e-14f; ms < 1.0e3f; ms *= 1.0001f)
+            meanSquares.push_back (ms);
+
+        for (const float ms : meanSquares)
+        {
+            const bool skip = isCertainlyBelowKnee (ms, threshold);
+            const float level = levelDbFromMeanSquare (ms);
+
+            if (skip)
+            {
+                for (const float ratio : ratios)
+                    ASSERT_EQ (softKneeGainReduction (level, threshold, ratio), 0.0f)
+                        << "mean square " << ms << ", threshold " << threshold << ", ratio " << ratio;
+            }
+            else if (level < knownThreshold - 3.2f && knownThreshold - 3.0f > -95.0f)
+            {
+                FAIL() << "mean square " << ms << " is 0.2 dB under the knee of " << threshold
+                       << " but was not skipped";
+            }
+        }
+    }
+}
