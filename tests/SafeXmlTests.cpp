@@ -43,7 +43,13 @@ INSTANTIATE_TEST_SUITE_P (
         StructureCase{ "Closed", "<?xml version=\"1.0\"?>\n<P a=\"1\"><C/><C></C></P>", Structure::complete },
         StructureCase{ "EmptyRoot", "<P a=\"1\"/>", Structure::complete },
         StructureCase{ "TrailingTextIgnored", "<P/><Q><Q><Q>", Structure::complete },
-        StructureCase{ "MarkupInQuotes", "<P a=\"/>\" b='<x>'><C v=\">\"/></P>", Structure::complete },
+        StructureCase{ "EndOfTagInQuotes", "<P a=\"/>\" b='x>'><C v=\">\"/></P>", Structure::complete },
+        // Well-formed XML has no '<' inside a tag; after a malformed attribute, JUCE's parser reads
+        // on as content what this scan takes for a quoted value, instruction included.
+        StructureCase{ "OpeningInQuotes", "<P b='<x>'/>", Structure::unsupported },
+        StructureCase{ "InstructionInMalformedTag", "<P><Ch\" a<?x y=\"1\"?>b</P>", Structure::unsupported },
+        StructureCase{ "InstructionInValueCutByQuote", "<P><C v=\"<?x y=\"1\" z=\"2\"?>b\"/></P>",
+                       Structure::unsupported },
         StructureCase{ "MarkupInComment", "<!-- <a><a> --><P><!-- </P> --></P>", Structure::complete },
         StructureCase{ "MarkupInCharacterData", "<P><![CDATA[<a><a></P>]]></P>", Structure::complete },
         StructureCase{ "AtTheLimit", "<P>" + nested (SafeXml::maxElementDepth - 1) + "</P>", Structure::complete },

@@ -61,6 +61,9 @@ public:
             if (end == notFound)
                 return Structure::unclosed;
 
+            if (end == strayOpening)
+                return Structure::unsupported;
+
             const bool isEmptyElement = ! isEndTag && text[end - 1] == '/';
             position = end + 1;
 
@@ -87,6 +90,7 @@ public:
 
 private:
     static constexpr size_t notFound = ~(size_t) 0;
+    static constexpr size_t strayOpening = notFound - 1;
 
     bool startsWith (const char* token) const noexcept
     {
@@ -111,7 +115,10 @@ private:
     }
 
     /** The '>' that ends the tag at the current position; a '>' inside a quoted attribute value
-        does not count.
+        does not count. A '<' anywhere inside the tag, quoted or not, is not well-formed XML and
+        gives strayOpening: after a malformed attribute JUCE's parser stops reading the tag where
+        this scan does not, and a processing instruction hidden in what this scan takes for an
+        attribute value would reach the parser as content.
     */
     size_t findEndOfTag() const noexcept
     {
@@ -120,6 +127,9 @@ private:
         for (size_t i = position + 1; i < length; ++i)
         {
             const char c = text[i];
+
+            if (c == '<')
+                return strayOpening;
 
             if (quote != 0)
             {

@@ -34,8 +34,9 @@ enum class Structure
     complete,   ///< the document element is closed, and nothing is nested deeper than the limit
     tooDeep,    ///< elements nest deeper than the limit
     unclosed,   ///< the text ends before the document element (or a tag, comment or section) is closed
-    unsupported ///< a processing instruction inside the document element: none of our files holds one,
-                ///< and JUCE's parser loops for ever on one followed by text
+    unsupported ///< a processing instruction inside the document element (none of our files holds one,
+                ///< and JUCE's parser loops for ever on one followed by text), or a '<' inside a tag,
+                ///< which well-formed XML never has and which could hide such an instruction
 };
 
 /** Walks the markup once, without recursion, up to the end of the document element. */
