@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
@@ -76,42 +77,115 @@ inline void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
 }
 #endif
 
-/** Four complex numbers in split form. */
-struct Complex4
+// Eight floats side by side in AVX registers, for the passes built for CPUs that have them; the
+// operations are the ones of Float4, lane for lane, so both widths give the same bits.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    #define CORVANE_FFT_AVX2 1
+    #define CORVANE_FFT_INLINE __attribute__ ((always_inline)) inline
+// Float8 is passed by value only inside functions built for AVX, into which all of these inline.
+    #pragma GCC diagnostic ignored "-Wpsabi"
+typedef float Float8 __attribute__ ((vector_size (32)));
+
+CORVANE_FFT_INLINE Float8 load (const float* p, Float8) noexcept
 {
-    Float4 re, im;
+    Float8 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+CORVANE_FFT_INLINE void store (float* p, Float8 x) noexcept
+{
+    std::memcpy (p, &x, sizeof (x));
+}
+CORVANE_FFT_INLINE Float8 broadcast (float x, Float8) noexcept
+{
+    Float8 v{};
+
+    for (int i = 0; i < 8; ++i)
+        v[i] = x;
+
+    return v;
+}
+#else
+    #define CORVANE_FFT_AVX2 0
+    #define CORVANE_FFT_INLINE inline
+#endif
+
+inline Float4 load (const float* p, Float4) noexcept
+{
+    return load (p);
+}
+inline Float4 broadcast (float x, Float4) noexcept
+{
+    return broadcast (x);
+}
+
+template <typename V>
+constexpr int widthOf = (int) (sizeof (V) / sizeof (float));
+
+/** A register's width of complex numbers in split form. */
+template <typename V>
+struct Complex
+{
+    V re, im;
 };
 
-inline Complex4 load (const float* re, const float* im) noexcept { return { load (re), load (im) }; }
+using Complex4 = Complex<Float4>;
 
-inline void store (float* re, float* im, Complex4 x) noexcept
+template <typename V>
+CORVANE_FFT_INLINE Complex<V> load (const float* re, const float* im) noexcept
+{
+    return { load (re, V{}), load (im, V{}) };
+}
+
+template <typename V>
+CORVANE_FFT_INLINE void store (float* re, float* im, Complex<V> x) noexcept
 {
     store (re, x.re);
     store (im, x.im);
 }
 
-inline Complex4 operator+ (Complex4 a, Complex4 b) noexcept { return { a.re + b.re, a.im + b.im }; }
-inline Complex4 operator- (Complex4 a, Complex4 b) noexcept { return { a.re - b.re, a.im - b.im }; }
-inline Complex4 operator* (Complex4 a, Complex4 w) noexcept
+template <typename V>
+CORVANE_FFT_INLINE Complex<V> operator+ (Complex<V> a, Complex<V> b) noexcept
+{
+    return { a.re + b.re, a.im + b.im };
+}
+template <typename V>
+CORVANE_FFT_INLINE Complex<V> operator- (Complex<V> a, Complex<V> b) noexcept
+{
+    return { a.re - b.re, a.im - b.im };
+}
+template <typename V>
+CORVANE_FFT_INLINE Complex<V> operator* (Complex<V> a, Complex<V> w) noexcept
 {
     return { a.re * w.re - a.im * w.im, a.re * w.im + a.im * w.re };
 }
 
 /** a − i·b */
-inline Complex4 minusITimes (Complex4 a, Complex4 b) noexcept { return { a.re + b.im, a.im - b.re }; }
-/** a + i·b */
-inline Complex4 plusITimes (Complex4 a, Complex4 b) noexcept { return { a.re - b.im, a.im + b.re }; }
+template <typename V>
+CORVANE_FFT_INLINE Complex<V> minusITimes (Complex<V> a, Complex<V> b) noexcept
+{
+    return { a.re + b.im, a.im - b.re };
+}
 
+/** a + i·b */
+template <typename V>
+CORVANE_FFT_INLINE Complex<V> plusITimes (Complex<V> a, Complex<V> b) noexcept
+{
+    return { a.re - b.im, a.im + b.re };
+}
+
+template <typename V>
 struct Radix4Outputs
 {
-    Complex4 y0, y1, y2, y3;
+    Complex<V> y0, y1, y2, y3;
 };
 
 /** The forward radix-4 butterfly on a, b, c, d (a sub-transform's quarters), followed by the
     twiddles of outputs 1 to 3.
 */
-inline Radix4Outputs radix4 (Complex4 a, Complex4 b, Complex4 c, Complex4 d, Complex4 w1, Complex4 w2,
-                             Complex4 w3) noexcept
+template <typename V>
+CORVANE_FFT_INLINE Radix4Outputs<V> radix4 (Complex<V> a, Complex<V> b, Complex<V> c, Complex<V> d, Complex<V> w1,
+                                            Complex<V> w2, Complex<V> w3) noexcept
 {
     const auto aPlusC = a + c, aMinusC = a - c;
     const auto bPlusD = b + d, bMinusD = b - d;
@@ -141,9 +215,10 @@ void firstRadix4Pass (Pointers io, const float* twiddles, int m) noexcept
 
     for (int p = 0; p < m; p += 4)
     {
-        auto y = radix4 (load (io.xr + p, io.xi + p), load (io.xr + p + m, io.xi + p + m),
-                         load (io.xr + p + 2 * m, io.xi + p + 2 * m), load (io.xr + p + 3 * m, io.xi + p + 3 * m),
-                         load (w1r + p, w1i + p), load (w2r + p, w2i + p), load (w3r + p, w3i + p));
+        auto y = radix4 (load<Float4> (io.xr + p, io.xi + p), load<Float4> (io.xr + p + m, io.xi + p + m),
+                         load<Float4> (io.xr + p + 2 * m, io.xi + p + 2 * m),
+                         load<Float4> (io.xr + p + 3 * m, io.xi + p + 3 * m), load<Float4> (w1r + p, w1i + p),
+                         load<Float4> (w2r + p, w2i + p), load<Float4> (w3r + p, w3i + p));
 
         transpose (y.y0.re, y.y1.re, y.y2.re, y.y3.re);
         transpose (y.y0.im, y.y1.im, y.y2.im, y.y3.im);
@@ -157,24 +232,27 @@ void firstRadix4Pass (Pointers io, const float* twiddles, int m) noexcept
     }
 }
 
-/** A later pass (stride s ≥ 4): one twiddle set per sub-transform, four strided columns per step. */
-void radix4Pass (Pointers io, const float* twiddles, int m, int s) noexcept
+/** A later pass (stride s ≥ 4, a multiple of V's width): one twiddle set per sub-transform, a
+    register's width of strided columns per step.
+*/
+template <typename V>
+CORVANE_FFT_INLINE void radix4Pass (Pointers io, const float* twiddles, int m, int s) noexcept
 {
     const int quarter = m * s;
 
     for (int p = 0; p < m; ++p)
     {
-        const Complex4 w1 { broadcast (twiddles[p]), broadcast (twiddles[m + p]) };
-        const Complex4 w2 { broadcast (twiddles[2 * m + p]), broadcast (twiddles[3 * m + p]) };
-        const Complex4 w3 { broadcast (twiddles[4 * m + p]), broadcast (twiddles[5 * m + p]) };
+        const Complex<V> w1{ broadcast (twiddles[p], V{}), broadcast (twiddles[m + p], V{}) };
+        const Complex<V> w2{ broadcast (twiddles[2 * m + p], V{}), broadcast (twiddles[3 * m + p], V{}) };
+        const Complex<V> w3{ broadcast (twiddles[4 * m + p], V{}), broadcast (twiddles[5 * m + p], V{}) };
         const int in = s * p, out = 4 * s * p;
 
-        for (int q = 0; q < s; q += 4)
+        for (int q = 0; q < s; q += widthOf<V>)
         {
             const int a = in + q;
-            const auto y = radix4 (load (io.xr + a, io.xi + a), load (io.xr + a + quarter, io.xi + a + quarter),
-                                   load (io.xr + a + 2 * quarter, io.xi + a + 2 * quarter),
-                                   load (io.xr + a + 3 * quarter, io.xi + a + 3 * quarter), w1, w2, w3);
+            const auto y = radix4 (load<V> (io.xr + a, io.xi + a), load<V> (io.xr + a + quarter, io.xi + a + quarter),
+                                   load<V> (io.xr + a + 2 * quarter, io.xi + a + 2 * quarter),
+                                   load<V> (io.xr + a + 3 * quarter, io.xi + a + 3 * quarter), w1, w2, w3);
             const int b = out + q;
             store (io.yr + b, io.yi + b, y.y0);
             store (io.yr + b + s, io.yi + b + s, y.y1);
@@ -185,12 +263,14 @@ void radix4Pass (Pointers io, const float* twiddles, int m, int s) noexcept
 }
 
 /** The last radix-4 pass (one sub-transform of length 4 per column): its twiddles are all 1. */
-void lastRadix4Pass (Pointers io, int s) noexcept
+template <typename V>
+CORVANE_FFT_INLINE void lastRadix4Pass (Pointers io, int s) noexcept
 {
-    for (int q = 0; q < s; q += 4)
+    for (int q = 0; q < s; q += widthOf<V>)
     {
-        const auto a = load (io.xr + q, io.xi + q), b = load (io.xr + q + s, io.xi + q + s);
-        const auto c = load (io.xr + q + 2 * s, io.xi + q + 2 * s), d = load (io.xr + q + 3 * s, io.xi + q + 3 * s);
+        const auto a = load<V> (io.xr + q, io.xi + q), b = load<V> (io.xr + q + s, io.xi + q + s);
+        const auto c = load<V> (io.xr + q + 2 * s, io.xi + q + 2 * s),
+                   d = load<V> (io.xr + q + 3 * s, io.xi + q + 3 * s);
         const auto aPlusC = a + c, aMinusC = a - c;
         const auto bPlusD = b + d, bMinusD = b - d;
         store (io.yr + q, io.yi + q, aPlusC + bPlusD);
@@ -201,19 +281,76 @@ void lastRadix4Pass (Pointers io, int s) noexcept
 }
 
 /** The last pass of an odd order: two-point transforms without twiddles. */
-void radix2Pass (Pointers io, int s) noexcept
+template <typename V>
+CORVANE_FFT_INLINE void radix2Pass (Pointers io, int s) noexcept
 {
-    for (int q = 0; q < s; q += 4)
+    for (int q = 0; q < s; q += widthOf<V>)
     {
-        const auto a = load (io.xr + q, io.xi + q), b = load (io.xr + q + s, io.xi + q + s);
+        const auto a = load<V> (io.xr + q, io.xi + q), b = load<V> (io.xr + q + s, io.xi + q + s);
         store (io.yr + q, io.yi + q, a + b);
         store (io.yr + q + s, io.yi + q + s, a - b);
     }
 }
+
+/** The passes after the first, in registers of four floats (SSE2, the x86-64 baseline) or, where
+    the CPU has AVX2, eight. A stride of four stays at four floats. No FMA is named, so none appears.
+*/
+void laterPass4 (Pointers io, const float* twiddles, int radix, int m, int s) noexcept
+{
+    if (radix == 2)
+        radix2Pass<Float4> (io, s);
+    else if (m == 1)
+        lastRadix4Pass<Float4> (io, s);
+    else
+        radix4Pass<Float4> (io, twiddles, m, s);
+}
+
+#if CORVANE_FFT_AVX2
+__attribute__ ((target ("avx2"))) void laterPass8 (Pointers io, const float* twiddles, int radix, int m, int s) noexcept
+{
+    if (radix == 2)
+        radix2Pass<Float8> (io, s);
+    else if (m == 1)
+        lastRadix4Pass<Float8> (io, s);
+    else
+        radix4Pass<Float8> (io, twiddles, m, s);
+}
+
+bool cpuHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+#else
+void laterPass8 (Pointers io, const float* twiddles, int radix, int m, int s) noexcept
+{
+    laterPass4 (io, twiddles, radix, m, s);
+}
+
+bool cpuHasAvx2() noexcept
+{
+    return false;
+}
+#endif
+
+// Asked once, when the library is loaded, never on the audio thread.
+const bool avx2Available = cpuHasAvx2();
 } // namespace
+
+bool PackedRealFft::canUseWideRegisters() noexcept
+{
+    return avx2Available;
+}
+
+bool PackedRealFft::useWideRegisters (bool wide) noexcept
+{
+    wideRegisters = wide && avx2Available;
+    return wideRegisters == wide;
+}
 
 PackedRealFft::PackedRealFft (int order)
     : size (1 << std::clamp (order, minimumOrder, maximumOrder))
+    , wideRegisters (avx2Available)
 {
     const auto n = (size_t) size;
     signalReal.resize (n);
@@ -262,14 +399,12 @@ void PackedRealFft::perform() noexcept
         const Pointers io { from[0], from[1], to[0], to[1] };
         const auto* twiddles = twiddleTable.data() + stage.twiddles;
 
-        if (stage.radix == 2)
-            radix2Pass (io, stage.stride);
-        else if (stage.stride == 1)
+        if (stage.radix == 4 && stage.stride == 1)
             firstRadix4Pass (io, twiddles, stage.subLength);
-        else if (stage.subLength == 1)
-            lastRadix4Pass (io, stage.stride);
+        else if (wideRegisters && stage.stride % 8 == 0)
+            laterPass8 (io, twiddles, stage.radix, stage.subLength, stage.stride);
         else
-            radix4Pass (io, twiddles, stage.subLength, stage.stride);
+            laterPass4 (io, twiddles, stage.radix, stage.subLength, stage.stride);
 
         std::swap (from, to);
     }

@@ -34,6 +34,14 @@ public:
 
     void perform() noexcept;
 
+    /** Whether this CPU has registers of eight floats (AVX2); perform() uses them where it has
+        them, chosen when the library is loaded. Both widths compute the same bits.
+    */
+    static bool canUseWideRegisters() noexcept;
+
+    /** For tests: true when the width asked for is now in use. */
+    bool useWideRegisters (bool wide) noexcept;
+
     struct Magnitudes
     {
         float first, second;
@@ -52,6 +60,7 @@ private:
     };
 
     int size;
+    bool wideRegisters;
     std::vector<Stage> stages;
     std::vector<float> twiddleTable;
     std::vector<float> signalReal, signalImag, scratchReal, scratchImag;

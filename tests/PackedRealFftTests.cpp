@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -160,3 +161,35 @@ INSTANTIATE_TEST_SUITE_P (
     });
 
 } // namespace
+
+// The passes in registers of eight floats must give exactly the bits of the four-float ones, at
+// every order (odd orders end in a radix-2 pass; small ones have strides too short for eight).
+TEST (PackedRealFftWidths, EightFloatRegistersGiveTheBitsOfFour)
+{
+    if (! PackedRealFft::canUseWideRegisters())
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    for (int order = PackedRealFft::minimumOrder; order <= 14; ++order)
+    {
+        PackedRealFft narrow (order), wide (order);
+        ASSERT_TRUE (narrow.useWideRegisters (false));
+        ASSERT_TRUE (wide.useWideRegisters (true));
+        const int size = 1 << order;
+        const auto first = makeSignal (Signal::noise, size, 3);
+        const auto second = makeSignal (Signal::sineBetweenBins, size, 4);
+
+        for (auto* fft : { &narrow, &wide })
+        {
+            std::copy (first.begin(), first.end(), fft->getFirstSignal());
+            std::copy (second.begin(), second.end(), fft->getSecondSignal());
+            fft->perform();
+        }
+
+        for (int bin = 0; bin <= size / 2; ++bin)
+        {
+            const auto a = narrow.getMagnitudes (bin), b = wide.getMagnitudes (bin);
+            ASSERT_EQ (std::memcmp (&a.first, &b.first, sizeof (float)), 0) << "order " << order << ", bin " << bin;
+            ASSERT_EQ (std::memcmp (&a.second, &b.second, sizeof (float)), 0) << "order " << order << ", bin " << bin;
+        }
+    }
+}
