@@ -98,54 +98,69 @@ struct Register
     }
 };
 
-/** The detectors of lanesToRun lanes, Width at a time, each register group's memories held in
-    registers for the whole chunk.
-*/
+/** The inputs of one sample, shared by every lane. */
+struct SampleInputs
+{
+    float mainLeft, mainRight, sideLeft, sideRight;
+    float rawMain, rawSide; // what an unfiltered detector hears: the same for every band
+
+    CORVANE_ALWAYS_INLINE static SampleInputs at (const ChunkSignals& s, int j) noexcept
+    {
+        const float ml = s.dryLeft[j], mr = s.dryRight[j], sl = s.sideLeft[j], sr = s.sideRight[j];
+        return { ml, mr, sl, sr, (ml * ml + mr * mr) * 0.5f, (sl * sl + sr * sr) * 0.5f };
+    }
+};
+
+/** Width bands from lane g on, one register per quantity, held in registers for a chunk. */
 template <int Width>
-CORVANE_ALWAYS_INLINE inline void runLaneGroups (const ChunkSignals& s, int lanesToRun, BandBank::LaneData& d) noexcept
+struct LaneGroup
 {
     using R = Register<Width>;
     using Float = typename R::Float;
     using Mask = typename R::Mask;
 
-    for (size_t g = 0; g < (size_t) lanesToRun; g += (size_t) Width)
+    CORVANE_ALWAYS_INLINE LaneGroup (const BandBank::LaneData& d, size_t g) noexcept
+        : c0 (R::load (&d.b0[g]))
+        , c1 (R::load (&d.b1[g]))
+        , c2 (R::load (&d.b2[g]))
+        , d1 (R::load (&d.a1[g]))
+        , d2 (R::load (&d.a2[g]))
+        , rise (R::load (&d.attack[g]))
+        , fall (R::load (&d.release[g]))
+        , filter (R::loadFlags (&d.filtered[g]))
+        , onMain (R::loadFlags (&d.listensToMain[g]))
+        , onSide (R::loadFlags (&d.listensToSide[g]))
+        , ml1 (R::load (&d.mainLeft1[g]))
+        , ml2 (R::load (&d.mainLeft2[g]))
+        , mr1 (R::load (&d.mainRight1[g]))
+        , mr2 (R::load (&d.mainRight2[g]))
+        , sl1 (R::load (&d.sideLeft1[g]))
+        , sl2 (R::load (&d.sideLeft2[g]))
+        , sr1 (R::load (&d.sideRight1[g]))
+        , sr2 (R::load (&d.sideRight2[g]))
+        , env (R::load (&d.envelope[g]))
     {
-        const Float c0 = R::load (&d.b0[g]), c1 = R::load (&d.b1[g]), c2 = R::load (&d.b2[g]);
-        const Float d1 = R::load (&d.a1[g]), d2 = R::load (&d.a2[g]);
-        const Float rise = R::load (&d.attack[g]), fall = R::load (&d.release[g]);
-        const Mask filter = R::loadFlags (&d.filtered[g]), onMain = R::loadFlags (&d.listensToMain[g]),
-                   onSide = R::loadFlags (&d.listensToSide[g]);
-        Float ml1 = R::load (&d.mainLeft1[g]), ml2 = R::load (&d.mainLeft2[g]);
-        Float mr1 = R::load (&d.mainRight1[g]), mr2 = R::load (&d.mainRight2[g]);
-        Float sl1 = R::load (&d.sideLeft1[g]), sl2 = R::load (&d.sideLeft2[g]);
-        Float sr1 = R::load (&d.sideRight1[g]), sr2 = R::load (&d.sideRight2[g]);
-        Float env = R::load (&d.envelope[g]);
-        const Float one = R::broadcast (1.0f), half = R::broadcast (0.5f);
+    }
 
-        for (int j = 0; j < s.length; ++j)
-        {
-            const float mlx = s.dryLeft[j], mrx = s.dryRight[j], slx = s.sideLeft[j], srx = s.sideRight[j];
+    CORVANE_ALWAYS_INLINE void step (const SampleInputs& in) noexcept
+    {
+        const Float half = R::broadcast (0.5f);
+        const Float yml = processSection (R::broadcast (in.mainLeft), ml1, ml2, c0, c1, c2, d1, d2);
+        const Float ymr = processSection (R::broadcast (in.mainRight), mr1, mr2, c0, c1, c2, d1, d2);
+        const Float ysl = processSection (R::broadcast (in.sideLeft), sl1, sl2, c0, c1, c2, d1, d2);
+        const Float ysr = processSection (R::broadcast (in.sideRight), sr1, sr2, c0, c1, c2, d1, d2);
 
-            // What an unfiltered detector hears is the same for every band.
-            const Float rawMain = R::broadcast ((mlx * mlx + mrx * mrx) * 0.5f);
-            const Float rawSide = R::broadcast ((slx * slx + srx * srx) * 0.5f);
-            const Float ml = R::broadcast (mlx), mr = R::broadcast (mrx), sl = R::broadcast (slx),
-                        sr = R::broadcast (srx);
+        const Float main = filter ? (yml * yml + ymr * ymr) * half : R::broadcast (in.rawMain);
+        const Float side = filter ? (ysl * ysl + ysr * ysr) * half : R::broadcast (in.rawSide);
 
-            const Float yml = processSection (ml, ml1, ml2, c0, c1, c2, d1, d2);
-            const Float ymr = processSection (mr, mr1, mr2, c0, c1, c2, d1, d2);
-            const Float ysl = processSection (sl, sl1, sl2, c0, c1, c2, d1, d2);
-            const Float ysr = processSection (sr, sr1, sr2, c0, c1, c2, d1, d2);
+        // Adding +0 leaves a power (never −0) unchanged, so "main" alone is main + 0.
+        const Float x = R::finitePowerOrZero ((onMain ? main : Float{}) + (onSide ? side : Float{}));
+        const Float c = x > env ? rise : fall;
+        env = R::finitePowerOrZero ((R::broadcast (1.0f) - c) * x + c * env);
+    }
 
-            const Float main = filter ? (yml * yml + ymr * ymr) * half : rawMain;
-            const Float side = filter ? (ysl * ysl + ysr * ysr) * half : rawSide;
-
-            // Adding +0 leaves a power (never −0) unchanged, so "main" alone is main + 0.
-            const Float x = R::finitePowerOrZero ((onMain ? main : Float {}) + (onSide ? side : Float {}));
-            const Float c = x > env ? rise : fall;
-            env = R::finitePowerOrZero ((one - c) * x + c * env);
-        }
-
+    CORVANE_ALWAYS_INLINE void store (BandBank::LaneData& d, size_t g) const noexcept
+    {
         R::store (&d.mainLeft1[g], ml1);
         R::store (&d.mainLeft2[g], ml2);
         R::store (&d.mainRight1[g], mr1);
@@ -155,6 +170,136 @@ CORVANE_ALWAYS_INLINE inline void runLaneGroups (const ChunkSignals& s, int lane
         R::store (&d.sideRight1[g], sr1);
         R::store (&d.sideRight2[g], sr2);
         R::store (&d.envelope[g], env);
+    }
+
+    const Float c0, c1, c2, d1, d2, rise, fall;
+    const Mask filter, onMain, onSide;
+    Float ml1, ml2, mr1, mr2, sl1, sl2, sr1, sr2, env;
+};
+
+/** Lanes 8 and 9 of one quantity, repeated for the four filters of LastTwoLanes. */
+CORVANE_ALWAYS_INLINE inline Register<8>::Float spread (const BandBank::Lanes& v) noexcept
+{
+    return Register<8>::Float{ v[8], v[9], v[8], v[9], v[8], v[9], v[8], v[9] };
+}
+
+CORVANE_ALWAYS_INLINE inline Register<8>::Mask spreadFlags (const BandBank::Flags& v) noexcept
+{
+    return Register<8>::Mask{ v[8], v[9], v[8], v[9], v[8], v[9], v[8], v[9] } != Register<8>::Mask{};
+}
+
+/** Lanes 8 and 9 (the ninth and tenth running bands) in one register of eight, laid out by filter:
+    main left, main right, side left, side right, two bands each. A second register of eight bands
+    would be three quarters idle; this one does the same operations per band, lane for lane.
+*/
+struct LastTwoLanes
+{
+    using R = Register<8>;
+    using Float = R::Float;
+    using Mask = R::Mask;
+    static constexpr size_t a = 8, b = 9;
+
+    CORVANE_ALWAYS_INLINE explicit LastTwoLanes (const BandBank::LaneData& d) noexcept
+        : c0 (spread (d.b0))
+        , c1 (spread (d.b1))
+        , c2 (spread (d.b2))
+        , d1 (spread (d.a1))
+        , d2 (spread (d.a2))
+        , rise (spread (d.attack))
+        , fall (spread (d.release))
+        , filter (spreadFlags (d.filtered))
+        , onMain (spreadFlags (d.listensToMain))
+        , onSide (spreadFlags (d.listensToSide))
+        , s1{ d.mainLeft1[a], d.mainLeft1[b], d.mainRight1[a], d.mainRight1[b],
+              d.sideLeft1[a], d.sideLeft1[b], d.sideRight1[a], d.sideRight1[b] }
+        , s2{ d.mainLeft2[a], d.mainLeft2[b], d.mainRight2[a], d.mainRight2[b],
+              d.sideLeft2[a], d.sideLeft2[b], d.sideRight2[a], d.sideRight2[b] }
+        , env (spread (d.envelope))
+    {
+    }
+
+    CORVANE_ALWAYS_INLINE void step (const SampleInputs& in) noexcept
+    {
+        const Float input{ in.mainLeft, in.mainLeft, in.mainRight, in.mainRight,
+                           in.sideLeft, in.sideLeft, in.sideRight, in.sideRight };
+        const Float y = processSection (input, s1, s2, c0, c1, c2, d1, d2);
+        const Float squares = y * y;
+
+        // Left squares plus right squares: main of both bands in lanes 0-1, side in lanes 2-3 (the
+        // upper half repeats them), as the per-band (l * l + r * r) * 0.5.
+        const Float left = __builtin_shufflevector (squares, squares, 0, 1, 4, 5, 0, 1, 4, 5);
+        const Float right = __builtin_shufflevector (squares, squares, 2, 3, 6, 7, 2, 3, 6, 7);
+        const Float raw{
+            in.rawMain, in.rawMain, in.rawSide, in.rawSide, in.rawMain, in.rawMain, in.rawSide, in.rawSide
+        };
+        const Float heard = filter ? (left + right) * R::broadcast (0.5f) : raw;
+        const Float side = __builtin_shufflevector (heard, heard, 2, 3, 0, 1, 6, 7, 4, 5);
+
+        const Float x = R::finitePowerOrZero ((onMain ? heard : Float{}) + (onSide ? side : Float{}));
+        const Float c = x > env ? rise : fall;
+        env = R::finitePowerOrZero ((R::broadcast (1.0f) - c) * x + c * env);
+    }
+
+    CORVANE_ALWAYS_INLINE void store (BandBank::LaneData& d) const noexcept
+    {
+        BandBank::Lanes* const firstMemories[] = { &d.mainLeft1, &d.mainRight1, &d.sideLeft1, &d.sideRight1 };
+        BandBank::Lanes* const secondMemories[] = { &d.mainLeft2, &d.mainRight2, &d.sideLeft2, &d.sideRight2 };
+
+        for (int k = 0; k < 4; ++k)
+        {
+            (*firstMemories[k])[a] = s1[2 * k];
+            (*firstMemories[k])[b] = s1[2 * k + 1];
+            (*secondMemories[k])[a] = s2[2 * k];
+            (*secondMemories[k])[b] = s2[2 * k + 1];
+        }
+
+        d.envelope[a] = env[0];
+        d.envelope[b] = env[1];
+    }
+
+    const Float c0, c1, c2, d1, d2, rise, fall;
+    const Mask filter, onMain, onSide;
+    Float s1, s2, env;
+};
+
+/** The detectors of lanesToRun lanes, Width at a time, each register group's memories held in
+    registers for the whole chunk.
+*/
+template <int Width>
+CORVANE_ALWAYS_INLINE inline void runLaneGroups (const ChunkSignals& s, int lanesToRun, BandBank::LaneData& d) noexcept
+{
+    if constexpr (Width == 8)
+    {
+        // Ten bands fill lanes 0 to 9: the first eight in a group, the last two in a register of
+        // their own, both in one loop so that their envelope recursions overlap.
+        static_assert (numBands <= 10 && BandBank::numLanes == 16);
+
+        if (lanesToRun == 16)
+        {
+            LaneGroup<8> first (d, 0);
+            LastTwoLanes rest (d);
+
+            for (int j = 0; j < s.length; ++j)
+            {
+                const auto in = SampleInputs::at (s, j);
+                first.step (in);
+                rest.step (in);
+            }
+
+            first.store (d, 0);
+            rest.store (d);
+            return;
+        }
+    }
+
+    for (size_t g = 0; g < (size_t) lanesToRun; g += (size_t) Width)
+    {
+        LaneGroup<Width> group (d, g);
+
+        for (int j = 0; j < s.length; ++j)
+            group.step (SampleInputs::at (s, j));
+
+        group.store (d, g);
     }
 }
 
