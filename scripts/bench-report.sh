@@ -45,15 +45,16 @@ for row in "ReferenceKernel10Bands:$kernel" "ProcessBlock1Band:$one" "ProcessBlo
         'BEGIN { printf "  %-28s %9.1f ns/frame   real-time factor %7.1f\n", name, ns, 1e9 / 48000 / ns }'
 done
 
-awk -v kernel="$kernel" -v ten="$ten" -v gliding="$gliding" -v analyser="$analyser" -v heap="$heap" '
+awk -v kernel="$kernel" -v ten="$ten" -v gliding="$gliding" -v idle="$idle" -v analyser="$analyser" -v heap="$heap" '
 function verdict(ok) { return ok ? "met" : "MISSED" }
 BEGIN {
     bands = ten - analyser
     r1 = ten / kernel; r2 = gliding / kernel; r3 = analyser / bands
     printf "Ratios\n"
-    printf "  10 bands / kernel             %5.2f  (target <= 1.50: %s; without the analysis %.2f)\n", r1, verdict(r1 <= 1.5), bands / kernel
-    printf "  10 bands gliding / kernel     %5.2f  (target <= 2.00: %s)\n", r2, verdict(r2 <= 2.0)
+    printf "  10 bands / kernel             %5.2f  (target <= 0.50: %s; without the analysis %.2f)\n", r1, verdict(r1 <= 0.5), bands / kernel
+    printf "  10 bands gliding / kernel     %5.2f  (target <= 0.80: %s)\n", r2, verdict(r2 <= 0.8)
+    printf "  no active band                %5.1f ns/frame (target <= 12: %s)\n", idle, verdict(idle <= 12)
     printf "  analysis / 10-band engine     %5.1f %% (target <= 20 %%: %s)\n", 100 * r3, verdict(r3 <= 0.2)
     printf "Heap of one prepared instance   %.3f MiB (target <= 2 MiB: %s)\n", heap / 1048576, verdict(heap <= 2097152)
-    exit (r1 <= 1.5 && r2 <= 2.0 && r3 <= 0.2 && heap <= 2097152) ? 0 : 1
+    exit (r1 <= 0.5 && r2 <= 0.8 && idle <= 12 && r3 <= 0.2 && heap <= 2097152) ? 0 : 1
 }'
