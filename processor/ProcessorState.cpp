@@ -42,9 +42,9 @@ std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInByt
 }
 /** The tree with every parameter value that is not a finite number taken out, so that parameter
     falls back to its default: JUCE would otherwise store a "nan" or "inf" from outside as it is, for
-    the engine, the editor and the next saved state to trip over. The text is checked with our own
-    reader; only a finite number, which cannot overflow JUCE's exponent reader (that would take more
-    digits than a document may hold), is left for JUCE to read.
+    the engine, the editor and the next saved state to trip over. The text is read with our own
+    reader first; a finite value written with an exponent JUCE's reader would overflow on (a zero can
+    carry any exponent) is written again plainly before JUCE reads it.
 */
 juce::ValueTree withFiniteParameterValues (juce::ValueTree tree)
 {
@@ -55,10 +55,13 @@ juce::ValueTree withFiniteParameterValues (juce::ValueTree tree)
         if (! child.hasProperty (value))
             continue;
 
-        const auto number = SafeNumbers::toDouble (child.getProperty (value));
+        const auto& property = child.getProperty (value);
+        const auto number = SafeNumbers::toDouble (property);
 
         if (! number.has_value() || ! std::isfinite (*number))
             child.removeProperty (value, nullptr);
+        else if (property.isString() && SafeNumbers::hasOverlongExponent (property.toString()))
+            child.setProperty (value, juce::String (*number), nullptr);
     }
 
     return tree;

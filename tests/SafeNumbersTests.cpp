@@ -66,6 +66,24 @@ TEST (SafeNumbers, AgreesBitForBitWithJuceOnTheNumbersOurFilesHold)
     }
 }
 
+TEST (SafeNumbers, FindsExponentsTooLongForJuce)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "1.5", false },
+        { "1e5", false },
+        { "2.5E-38", false },
+        { "1e99999", false },
+        { "1e-000000099999", false },
+        { "0e999999", true },
+        { "1E699999928474426", true },
+        { "x e+1234567", true },
+        { "", false },
+    };
+
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (SafeNumbers::hasOverlongExponent (text), expected) << text;
+}
+
 TEST (SafeNumbers, PropertiesThatAreNotTextPassThrough)
 {
     EXPECT_EQ (SafeNumbers::toDouble (juce::var (2.75)), 2.75);

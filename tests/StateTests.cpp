@@ -406,6 +406,32 @@ TEST (ProcessorState, ParameterValuesThatAreNotFiniteNumbersFallBackToTheirDefau
     }
 }
 
+TEST (ProcessorState, FiniteValuesWithLongExponentsAreRead)
+{
+    CorvaneAudioProcessor source;
+    const auto original = blobOf (source);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (original.getData(), (int) original.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    // Zero times any power of ten is zero; a hundred thousand tenths of 10^5 is one.
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        if (param->getStringAttribute ("id") == "output")
+            param->setAttribute ("value", "0e99555555555555555555555555555555");
+
+        if (param->getStringAttribute ("id") == "band1_ratio")
+            param->setAttribute ("value", "0.00002e+000000000000005");
+    }
+
+    CorvaneAudioProcessor target;
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    setState (target, blob);
+
+    EXPECT_EQ (valueOf (target, "output"), 0.0f);
+    EXPECT_EQ (valueOf (target, "band1_ratio"), 2.0f);
+}
+
 TEST (ProcessorState, LongDigitRunsInTheStateReadWithoutOverflow)
 {
     CorvaneAudioProcessor source;

@@ -44,6 +44,31 @@ std::optional<double> toDouble (const juce::var& value)
     return (double) value;
 }
 
+bool hasOverlongExponent (const juce::String& text)
+{
+    for (auto t = text.getCharPointer(); ! t.isEmpty(); ++t)
+    {
+        if (*t != 'e' && *t != 'E')
+            continue;
+
+        auto digits = t + 1;
+
+        if (*digits == '+' || *digits == '-')
+            ++digits;
+
+        while (*digits == '0')
+            ++digits;
+
+        int count = 0;
+
+        for (; juce::CharacterFunctions::isDigit (*digits); ++digits)
+            if (++count > 5)
+                return true;
+    }
+
+    return false;
+}
+
 bool toBool (const juce::var& value, bool fallback)
 {
     if (value.isVoid())

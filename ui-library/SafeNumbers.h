@@ -22,6 +22,12 @@ std::optional<double> toDouble (const juce::String& text);
 */
 std::optional<double> toDouble (const juce::var& value);
 
+/** True when the text holds an exponent of more than five digits (leading zeros aside), such as
+    "0e99555555555555": a number that is finite, even zero, can still carry one, and JUCE's reader
+    overflows on it. Text read from outside is rewritten before JUCE reads it.
+*/
+bool hasOverlongExponent (const juce::String& text);
+
 /** A switch as JUCE reads it: "true", "yes" (any case) or text starting with a non-zero integer;
     a value that is not text converts directly. The fallback stands for a void value.
 */
