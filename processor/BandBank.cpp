@@ -506,9 +506,12 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std:
 
     const int lanesToRun = (lanesInUse + registerWidth - 1) / registerWidth * registerWidth;
 
-    for (int lane = lanesInUse; lane < lanesToRun; ++lane)
+    // Lanes above the running bands must idle on zeros. Those no band has used since they were last
+    // idled still do (running on zeros keeps them zero), so only the ones left over are cleared.
+    for (int lane = lanesInUse; lane < lanesWithData; ++lane)
         idleLane (lane);
 
+    lanesWithData = lanesInUse;
     runLanes (signals, lanesToRun);
 
     // The bells act in series on the output, slot 0 first.

@@ -79,6 +79,7 @@ private:
 
     LaneData lanes;
     int registerWidth = 1;
+    int lanesWithData = 0; // every lane from here on idles on zeros
 
     std::array<BandEngine::ChunkPlan, numBands> plans {};
     std::array<int, numBands> laneOfSlot {};
