@@ -17,8 +17,6 @@ function (corvane_use_null_safe_lv2_client)
     set (wrapperSource "${moduleRoot}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
     set (patched "${CMAKE_BINARY_DIR}/lv2-client/juce_LV2_Client.cpp")
 
-    file (READ "${original}" text)
-
     set (unsafeCopy
         "            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());")
     set (safeCopy "        {
@@ -28,28 +26,10 @@ function (corvane_use_null_safe_lv2_client)
                 audio.clear (i, 0, audio.getNumSamples());
         }")
 
-    string (FIND "${text}" "${unsafeCopy}" position)
-
-    if (position EQUAL -1)
-        message (FATAL_ERROR "The input copy in ${original} no longer matches the line "
-                             "cmake/Lv2ClientFix.cmake replaces: check whether this JUCE still needs the fix.")
-    endif ()
-
-    string (REPLACE "${unsafeCopy}" "${safeCopy}" text "${text}")
-    corvane_write_if_different ("${patched}" "${text}")
-    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
+    corvane_patched_copy ("${original}" "${unsafeCopy}" "${safeCopy}" "${patched}" cmake/Lv2ClientFix.cmake)
 
     # The wrapper library's only source includes the original; swap it for the patched copy.
-    get_target_property (sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
-    list (FIND sources "${wrapperSource}" index)
-
-    if (index EQUAL -1)
-        message (FATAL_ERROR "juce_audio_plugin_client_LV2 does not compile ${wrapperSource} any more.")
-    endif ()
-
-    list (REMOVE_AT sources ${index})
-    list (APPEND sources "${patched}")
-    set_property (TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES "${sources}")
+    corvane_swap_interface_source (juce_audio_plugin_client_LV2 "${wrapperSource}" "${patched}")
 endfunction ()
 
 corvane_use_null_safe_lv2_client ()

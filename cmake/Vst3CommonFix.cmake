@@ -11,21 +11,9 @@ function (corvane_use_allocation_free_vst3_common)
     set (overrideRoot "${CMAKE_BINARY_DIR}/vst3-common")
     set (patched "${overrideRoot}/juce_audio_processors/format_types/juce_VST3Common.h")
 
-    file (READ "${original}" text)
-
     set (copyingLine "            const auto mapping = map[busIndex];")
     set (referenceLine "            const auto& mapping = map[busIndex];")
-
-    string (FIND "${text}" "${copyingLine}" position)
-
-    if (position EQUAL -1)
-        message (FATAL_ERROR "The bus-mapping copy in ${original} no longer matches the line "
-                             "cmake/Vst3CommonFix.cmake replaces: check whether this JUCE still needs the fix.")
-    endif ()
-
-    string (REPLACE "${copyingLine}" "${referenceLine}" text "${text}")
-    corvane_write_if_different ("${patched}" "${text}")
-    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
+    corvane_patched_copy ("${original}" "${copyingLine}" "${referenceLine}" "${patched}" cmake/Vst3CommonFix.cmake)
 
     target_include_directories (Corvane_VST3 BEFORE PRIVATE "${overrideRoot}")
 endfunction ()

@@ -18,24 +18,14 @@ function (corvane_use_safe_xembed_component)
     set (original "${moduleDir}/native/juce_linux_XEmbedComponent.cpp")
     set (patchRoot "${CMAKE_BINARY_DIR}/xembed-fix")
 
-    file (READ "${original}" text)
-
     set (unsafeCall "MessageManager::callAsync ([this] {componentMovedOrResized (owner, true, true);});")
     set (safeCall "MessageManager::callAsync ([this, safeOwner = Component::SafePointer<Component> (&owner)]
                         {
                             if (safeOwner != nullptr)
                                 componentMovedOrResized (owner, true, true);
                         });")
-
-    string (FIND "${text}" "${unsafeCall}" position)
-
-    if (position EQUAL -1)
-        message (FATAL_ERROR "The posted resize call in ${original} no longer matches the line "
-                             "cmake/XEmbedFix.cmake replaces: check whether this JUCE still needs the fix.")
-    endif ()
-
-    string (REPLACE "${unsafeCall}" "${safeCall}" text "${text}")
-    corvane_write_if_different ("${patchRoot}/juce_linux_XEmbedComponent.cpp" "${text}")
+    corvane_patched_copy ("${original}" "${unsafeCall}" "${safeCall}" "${patchRoot}/juce_linux_XEmbedComponent.cpp"
+                          cmake/XEmbedFix.cmake)
 
     file (READ "${moduleSource}" moduleText)
     string (REPLACE "#include \"native/juce_linux_XEmbedComponent.cpp\""
@@ -44,18 +34,9 @@ function (corvane_use_safe_xembed_component)
     string (REGEX REPLACE "#include \"([a-z_]+/[A-Za-z0-9_.]+|juce_gui_extra\\.h)\"" "#include \"${moduleDir}/\\1\""
                           moduleText "${moduleText}")
     corvane_write_if_different ("${patchRoot}/juce_gui_extra.cpp" "${moduleText}")
-    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}" "${moduleSource}")
+    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${moduleSource}")
 
-    get_target_property (sources juce_gui_extra INTERFACE_SOURCES)
-    list (FIND sources "${moduleSource}" index)
-
-    if (index EQUAL -1)
-        message (FATAL_ERROR "juce_gui_extra does not compile ${moduleSource} any more.")
-    endif ()
-
-    list (REMOVE_AT sources ${index})
-    list (APPEND sources "${patchRoot}/juce_gui_extra.cpp")
-    set_property (TARGET juce_gui_extra PROPERTY INTERFACE_SOURCES "${sources}")
+    corvane_swap_interface_source (juce_gui_extra "${moduleSource}" "${patchRoot}/juce_gui_extra.cpp")
 endfunction ()
 
 corvane_use_safe_xembed_component ()

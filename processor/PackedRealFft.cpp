@@ -295,25 +295,26 @@ CORVANE_FFT_INLINE void radix2Pass (Pointers io, int s) noexcept
 /** The passes after the first, in registers of four floats (SSE2, the x86-64 baseline) or, where
     the CPU has AVX2, eight. A stride of four stays at four floats. No FMA is named, so none appears.
 */
-void laterPass4 (Pointers io, const float* twiddles, int radix, int m, int s) noexcept
+template <typename V>
+CORVANE_FFT_INLINE void laterPass (Pointers io, const float* twiddles, int radix, int m, int s) noexcept
 {
     if (radix == 2)
-        radix2Pass<Float4> (io, s);
+        radix2Pass<V> (io, s);
     else if (m == 1)
-        lastRadix4Pass<Float4> (io, s);
+        lastRadix4Pass<V> (io, s);
     else
-        radix4Pass<Float4> (io, twiddles, m, s);
+        radix4Pass<V> (io, twiddles, m, s);
+}
+
+void laterPass4 (Pointers io, const float* twiddles, int radix, int m, int s) noexcept
+{
+    laterPass<Float4> (io, twiddles, radix, m, s);
 }
 
 #if CORVANE_FFT_AVX2
 __attribute__ ((target ("avx2"))) void laterPass8 (Pointers io, const float* twiddles, int radix, int m, int s) noexcept
 {
-    if (radix == 2)
-        radix2Pass<Float8> (io, s);
-    else if (m == 1)
-        lastRadix4Pass<Float8> (io, s);
-    else
-        radix4Pass<Float8> (io, twiddles, m, s);
+    laterPass<Float8> (io, twiddles, radix, m, s);
 }
 
 bool cpuHasAvx2() noexcept
