@@ -64,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P (
         StructureCase{ "NoMarkup", "just text", Structure::unclosed },
         StructureCase{ "InstructionInsideRoot", "<P>a<?x y?>b</P>", Structure::unsupported },
         StructureCase{ "InstructionBeforeRoot", "<?xml version=\"1.0\"?><?x y?><P/>", Structure::complete },
+        // JUCE's parser may not end the document element where this scan does (found by fuzzing:
+        // a "<+>" it cannot read), so the rules hold after the element too.
+        StructureCase{ "InstructionAfterRoot", "<P><a><+></a></P>x<?x y?>z</P>", Structure::unsupported },
+        StructureCase{ "DeepAfterRoot", "<P/>" + nested (SafeXml::maxElementDepth + 1), Structure::tooDeep },
         StructureCase{ "Empty", "", Structure::unclosed }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 

@@ -18,35 +18,41 @@ public:
     Structure scan (int maxDepth) noexcept
     {
         int depth = 0;
+        bool anyElement = false, rootClosed = false;
+
+        // The whole text is read, past the end of the document element too: on malformed text,
+        // JUCE's parser can take that element to end somewhere else, so nothing after the first
+        // element may hide an instruction, a stray '<' or deeper nesting.
+        const auto endOfText = [&] { return rootClosed ? Structure::complete : Structure::unclosed; };
 
         while (true)
         {
             const auto* open = static_cast<const char*> (std::memchr (text + position, '<', length - position));
 
             if (open == nullptr)
-                return Structure::unclosed;
+                return endOfText();
 
             position = (size_t) (open - text);
 
-            // Comments, character data and processing instructions never open an element, and may
-            // hold anything but their own terminator.
+            // Comments and character data never open an element, and may hold anything but their
+            // own terminator.
             if (startsWith ("<!--"))
             {
                 if (! skipPast ("-->"))
-                    return Structure::unclosed;
+                    return endOfText();
                 continue;
             }
 
             if (startsWith ("<![CDATA["))
             {
                 if (! skipPast ("]]>"))
-                    return Structure::unclosed;
+                    return endOfText();
                 continue;
             }
 
             if (startsWith ("<?"))
             {
-                if (depth > 0)
+                if (anyElement)
                     return Structure::unsupported;
 
                 if (! skipPast ("?>"))
@@ -58,11 +64,11 @@ public:
             const bool isDeclaration = startsWith ("<!");
             const auto end = findEndOfTag();
 
-            if (end == notFound)
-                return Structure::unclosed;
-
             if (end == strayOpening)
                 return Structure::unsupported;
+
+            if (end == notFound)
+                return endOfText();
 
             const bool isEmptyElement = ! isEndTag && text[end - 1] == '/';
             position = end + 1;
@@ -70,16 +76,17 @@ public:
             if (isDeclaration)
                 continue;
 
+            anyElement = true;
+
             if (isEndTag)
             {
                 // An end tag before any element is not ours to judge; the parser refuses it.
                 if (depth > 0 && --depth == 0)
-                    return Structure::complete;
+                    rootClosed = true;
             }
             else if (isEmptyElement)
             {
-                if (depth == 0)
-                    return Structure::complete;
+                rootClosed = rootClosed || depth == 0;
             }
             else if (++depth > maxDepth)
             {

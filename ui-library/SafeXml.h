@@ -34,12 +34,14 @@ enum class Structure
     complete,   ///< the document element is closed, and nothing is nested deeper than the limit
     tooDeep,    ///< elements nest deeper than the limit
     unclosed,   ///< the text ends before the document element (or a tag, comment or section) is closed
-    unsupported ///< a processing instruction inside the document element (none of our files holds one,
-                ///< and JUCE's parser loops for ever on one followed by text), or a '<' inside a tag,
-                ///< which well-formed XML never has and which could hide such an instruction
+    unsupported ///< a processing instruction after the first element (none of our files holds one,
+                ///< and JUCE's parser loops for ever on one inside an element followed by text), or a
+                ///< '<' inside a tag, which well-formed XML never has
 };
 
-/** Walks the markup once, without recursion, up to the end of the document element. */
+/** Walks the whole markup once, without recursion: on malformed text JUCE's parser may place the
+    end of the document element elsewhere, so the rules hold after it too.
+*/
 Structure scanStructure (const juce::String& text, int maxDepth = maxElementDepth);
 
 /** True when JUCE's parser can be handed the text without risk: no document type declaration and

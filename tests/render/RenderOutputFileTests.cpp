@@ -369,6 +369,54 @@ TEST (HeaderInspection, FindsAChunkThatClaimsMoreThanTheFileHolds)
     }
 }
 
+namespace
+{
+/** An AIFF holding one marker or comment table chunk of the given entry count and byte size. */
+std::vector<unsigned char> aiffWithTable (const char* tag, unsigned count, unsigned chunkBytes)
+{
+    std::vector<unsigned char> bytes{ 'F', 'O', 'R', 'M', 0, 0, 0, 0, 'A', 'I', 'F', 'F' };
+    const auto bigEndian = [&bytes] (unsigned value, int numBytes)
+    {
+        for (int i = numBytes - 1; i >= 0; --i)
+            bytes.push_back ((unsigned char) (value >> (8 * i)));
+    };
+
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back ((unsigned char) tag[i]);
+
+    bigEndian (chunkBytes, 4);
+    bigEndian (count, 2);
+    bytes.resize (bytes.size() + chunkBytes - 2 + (chunkBytes & 1), 0);
+    const auto formSize = (unsigned) bytes.size() - 8;
+
+    for (int i = 0; i < 4; ++i)
+        bytes[(size_t) (4 + i)] = (unsigned char) (formSize >> (8 * (3 - i)));
+
+    return bytes;
+}
+} // namespace
+
+// JUCE's AIFF reader reads as many markers or comments as a table's count says, past the chunk,
+// making map entries for each: a 55-byte file counting 65535 comments kept it busy for seconds
+// (found by the audio-file fuzzer).
+TEST (HeaderInspection, FindsATableThatCountsMoreEntriesThanItHolds)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* oversized;
+    } cases[] = {
+        { "CommentsCountedBeyondTheChunk", aiffWithTable ("COMT", 0xffff, 18), "COMT" },
+        { "MarkersCountedBeyondTheChunk", aiffWithTable ("MARK", 3, 18), "MARK" },
+        { "CommentsThatFit", aiffWithTable ("COMT", 2, 18), "" },
+        { "MarkersThatFit", aiffWithTable ("MARK", 1, 10), "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (inspectBytes (c.bytes).oversizedChunk, c.oversized) << c.name;
+}
+
 //==============================================================================
 TEST (NativePaths, BytesSurviveTheTripThroughText)
 {

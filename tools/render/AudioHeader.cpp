@@ -90,32 +90,48 @@ void finishFrames (AudioHeader& header, std::int64_t dataSize, std::int64_t file
                                    : dataSize / header.bytesPerFrame;
 }
 
+/** True for an AIFF marker or comment chunk that counts more entries than its bytes can hold (each
+    takes at least 8): the decoder reads as many as the count says, past the chunk, making map entries
+    for each, so a 55-byte file kept it busy for seconds.
+*/
+bool countsMoreEntriesThanItHolds (const Bytes& bytes, std::int64_t position, std::int64_t size)
+{
+    if (! (bytes.tag (position, "MARK") || bytes.tag (position, "COMT")))
+        return false;
+
+    const auto count = size >= 2 ? (std::int64_t) bytes.big (position + 8, 2) : 0;
+    return 2 + 8 * count > size;
+}
+
 /** The first chunk besides the audio whose size runs past the end of the file: decoders allocate
     what a metadata chunk claims before reading it, so a few bytes could ask for gigabytes. The walk
-    stops at a sample data chunk that runs past the end (a cut file, reported on its own).
+    stops at a sample data chunk that runs past the end (a cut file, reported on its own). An AIFF
+    table chunk that counts more entries than it holds is reported the same way.
 */
 std::string findOversizedChunk (const Bytes& bytes, bool bigEndian, const char* dataTag)
 {
+    const auto printableTag = [&bytes] (std::int64_t position)
+    {
+        char tag[5]{};
+        bytes.get (position, tag, 4);
+
+        for (auto& c : tag)
+            if (c != 0 && (c < 0x20 || c > 0x7e))
+                c = '?';
+
+        return std::string (tag);
+    };
+
     for (std::int64_t position = 12; position + 8 <= bytes.fileSize;)
     {
         const auto size = (std::int64_t) (bigEndian ? bytes.big (position + 4, 4) : bytes.little (position + 4, 4));
         const auto body = position + 8;
-        const bool isData = bytes.tag (position, dataTag);
 
         if (body + size > bytes.fileSize)
-        {
-            if (isData)
-                return {};
+            return bytes.tag (position, dataTag) ? std::string() : printableTag (position);
 
-            char tag[5]{};
-            bytes.get (position, tag, 4);
-
-            for (auto& c : tag)
-                if (c != 0 && (c < 0x20 || c > 0x7e))
-                    c = '?';
-
-            return tag;
-        }
+        if (bigEndian && countsMoreEntriesThanItHolds (bytes, position, size))
+            return printableTag (position);
 
         position = body + size + (size & 1);
     }

@@ -23,7 +23,7 @@ struct AudioHeader
     std::string encoding; // set when the container is known but its encoding cannot be read, e.g. "64-bit float"
     bool dataBeforeFormat = false; // a WAV whose "data" chunk comes before "fmt "
     bool sizeUnknown = false;      // a WAV data size of 0xFFFFFFFF: the writer never came back to fill it in
-    std::string oversizedChunk;    // a chunk besides the audio that claims more bytes than the file holds
+    std::string oversizedChunk;    // a chunk besides the audio that claims more bytes (or entries) than it holds
     std::int64_t dataOffset = -1;
     std::int64_t bytesPerFrame = 0;
     std::int64_t claimedFrames = -1;   // what the header says; -1 when it says nothing

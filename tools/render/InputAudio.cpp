@@ -278,8 +278,7 @@ juce::Result InputAudio::open (const juce::File& file, const juce::String& role,
 
     if (! header.oversizedChunk.empty())
         return fail (file, role + " is a damaged " + containerName (header.container) + " file: its '"
-                               + juce::String (header.oversizedChunk)
-                               + "' chunk claims more bytes than the file holds");
+                               + juce::String (header.oversizedChunk) + "' chunk claims more than the file holds");
 
     if (header.dataBeforeFormat)
         return fail (
