@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the processBlock benchmarks with repetitions and prints the medians and the cost ratios
+# Runs the processBlock benchmarks with repetitions (interleaved at random, so a drifting machine
+# speed spreads over all of them) and prints the medians and the cost ratios
 # against the reference kernel. Exits with 1 if a ratio or the heap misses its target.
 #   scripts/bench-report.sh [repetitions] [minimum seconds per repetition]
 # Uses (and if needed builds) build/bench/corvane_bench, a Release build.
@@ -21,7 +22,7 @@ trap 'rm -f "$json"' EXIT
 
 # The library prints a warning about its own debug build on stderr; keep stdout clean JSON.
 "$bench" --benchmark_filter='^(ReferenceKernel|ProcessBlock|SpectrumAnalyser|PreparedInstanceHeap)' \
-    --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+    --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     --benchmark_min_time="$min_time" --benchmark_format=json >"$json" 2>/dev/null
 
 median() # run name prefix, counter
