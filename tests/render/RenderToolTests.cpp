@@ -1,5 +1,6 @@
 // Runs the built corvane-render on small files made in a temporary folder.
 #include "CorvaneAudioProcessor.h"
+#include "RenderTestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -68,34 +69,7 @@ Audio bursts (int numChannels, double seconds)
 
 bool writeAudio (const juce::File& file, const Audio& audio, int bits)
 {
-    std::unique_ptr<juce::AudioFormat> format;
-
-    if (file.hasFileExtension ("flac"))
-        format = std::make_unique<juce::FlacAudioFormat>();
-    else if (file.hasFileExtension ("aiff"))
-        format = std::make_unique<juce::AiffAudioFormat>();
-    else
-        format = std::make_unique<juce::WavAudioFormat>();
-
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-
-    if (! stream->openedOk())
-        return false;
-
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (stream.get(), audio.sampleRate, (unsigned int) audio.channels.size(), bits, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    std::vector<const float*> pointers;
-
-    for (const auto& channel : audio.channels)
-        pointers.push_back (channel.data());
-
-    return writer->writeFromFloatArrays (pointers.data(), (int) pointers.size(), audio.numSamples());
+    return corvane::render::testing::writeAudioFile (file, audio.channels, audio.sampleRate, bits);
 }
 
 Audio readAudio (const juce::File& file)
