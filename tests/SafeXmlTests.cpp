@@ -79,6 +79,22 @@ TEST (SafeXml, ParsesOnlyCompleteDocumentsWithinTheLimit)
     EXPECT_EQ (SafeXml::parse (juce::String ("<!DOCTYPE P [<!ENTITY a \"&a;\">]><P>&a;</P>")), nullptr);
 }
 
+// Not well-formed XML, and JUCE keeps both: a tree's reader sees the first, its remove takes only the
+// first, so a bad value checked and removed left a second one behind for the next reader (found by
+// fuzzing a preset: an overflowing number behind a text value).
+TEST (SafeXml, AnAttributeNamedTwiceIsRefused)
+{
+    // JUCE's own encoding: a tree reads this as a second "a".
+    const auto binary = juce::MemoryBlock ("2", 1).toBase64Encoding();
+
+    for (const auto& text :
+         { juce::String ("<P a=\"1\" a=\"2\"/>"), juce::String ("<P><C><D v=\"x\" w=\"1\" v=\"0e99\"/></C></P>"),
+           "<P a=\"1\" base64:a=\"" + binary + "\"/>" })
+        EXPECT_EQ (SafeXml::parse (text), nullptr) << text;
+
+    EXPECT_NE (SafeXml::parse (juce::String ("<P a=\"1\" b=\"1\"><C a=\"1\"/><C a=\"2\"/></P>")), nullptr);
+}
+
 TEST (SafeXml, SafeToParseIsAboutTheParserNotAboutCompleteness)
 {
     // Cut-short text cannot hurt the parser, which reports it as malformed; depth and entities can.

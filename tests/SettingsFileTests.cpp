@@ -145,6 +145,9 @@ TEST (SettingsFile, ADamagedFileIsMovedAsideAndTheNextSaveWritesAWholeOne)
         "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"75\"",
         "<PROPERTIES",
         "not xml at all",
+        // We store no element values, and JUCE's reader writes them back to text with a null line
+        // break where an element follows text: a crash (found by fuzzing).
+        "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"75\"><a>t<b><c/></b></a></VALUE></PROPERTIES>",
     };
 
     for (const auto& damaged : damagedTexts)

@@ -1,6 +1,8 @@
 #include "SafeXml.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace SafeXml
 {
@@ -191,6 +193,40 @@ juce::String checkedText (const char* utf8, size_t numBytes)
 
     return juce::String (juce::CharPointer_UTF8 (utf8), juce::CharPointer_UTF8 (utf8 + numBytes));
 }
+
+/** True when some element names an attribute twice, as a tree made from it sees the names (a
+    "base64:" prefix dropped). JUCE keeps both: readers see the first, a tree's remove takes only
+    the first, and a value checked and removed leaves an unchecked one behind it.
+*/
+bool anyElementRepeatsAnAttribute (const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> pending{ &root };
+    std::vector<const void*> names;
+
+    while (! pending.empty())
+    {
+        const auto& element = *pending.back();
+        pending.pop_back();
+
+        // Read in one pass: asking for attributes by index walks the list from the start each time.
+        juce::NamedValueSet attributes;
+        attributes.setFromXmlAttributes (element);
+        names.clear();
+
+        for (int i = 0; i < attributes.size(); ++i)
+            names.push_back (attributes.getName (i).getCharPointer().getAddress()); // pooled: one address a name
+
+        std::sort (names.begin(), names.end());
+
+        if (std::adjacent_find (names.begin(), names.end()) != names.end())
+            return true;
+
+        for (const auto* child : element.getChildIterator())
+            pending.push_back (child);
+    }
+
+    return false;
+}
 } // namespace
 
 bool hasDocumentTypeDeclaration (const juce::String& text)
@@ -291,7 +327,12 @@ std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
 
     juce::XmlDocument document (text);
     document.setEmptyTextElementsIgnored (true);
-    return document.getDocumentElement();
+    auto element = document.getDocumentElement();
+
+    if (element != nullptr && anyElementRepeatsAnAttribute (*element))
+        return {};
+
+    return element;
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)

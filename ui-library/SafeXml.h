@@ -56,7 +56,8 @@ bool isSafeToParse (const juce::File& file);
 
 /** The document element of UTF-8 text (up to numBytes or the first zero byte), with empty text
     elements ignored; nullptr when the bytes are not valid UTF-8, the text is not safe to parse, its
-    document element is not closed, or it is not well-formed XML.
+    document element is not closed, or it is not well-formed XML (an element naming an attribute
+    twice included).
 */
 std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes);
 

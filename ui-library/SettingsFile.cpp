@@ -4,6 +4,21 @@
 #include "SafeNumbers.h"
 #include "SafeXml.h"
 
+namespace
+{
+/** A settings file as JUCE's reader can take it: we store text values only, and the reader writes
+    an element value back to text with a null line break wherever an element follows text in it.
+*/
+bool isReadableSettingsDocument (const juce::XmlElement& document)
+{
+    for (const auto* value : document.getChildIterator())
+        if (value->getFirstChildElement() != nullptr && ! value->getFirstChildElement()->isTextElement())
+            return false;
+
+    return true;
+}
+} // namespace
+
 SettingsFile::~SettingsFile() = default;
 
 void SettingsFile::initialise (const ProductInfo& info)
@@ -51,11 +66,14 @@ juce::PropertiesFile* SettingsFile::getUserSettings()
         // A file that could take the parser down (a document type declaration, absurd nesting or
         // size, bytes that are not UTF-8) never reaches it: it reads as empty, and is left untouched
         // on disk. A damaged one (cut short, not a complete document: JUCE's parser can loop for
-        // ever on such text) is moved aside, so the next save writes a whole file again.
+        // ever on such text, or one holding element values) is moved aside, so the next save writes a
+        // whole file again.
         const bool unsafe = ! SafeXml::isSafeToParse (file);
 
-        if (! unsafe && file.existsAsFile() && SafeXml::parse (file) == nullptr)
-            file.moveFileTo (file.withFileExtension (file.getFileExtension().substring (1) + ".damaged"));
+        if (! unsafe && file.existsAsFile())
+            if (const auto document = SafeXml::parse (file);
+                document == nullptr || ! isReadableSettingsDocument (*document))
+                file.moveFileTo (file.withFileExtension (file.getFileExtension().substring (1) + ".damaged"));
 
         userSettings = std::make_unique<juce::PropertiesFile> (unsafe ? juce::File() : file, options);
     }

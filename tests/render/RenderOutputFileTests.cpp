@@ -371,6 +371,90 @@ TEST (HeaderInspection, FindsAChunkThatClaimsMoreThanTheFileHolds)
 
 namespace
 {
+/** An RF64 file whose 'ds64' chunk gives the audio dataLength bytes, its 'data' chunk the usual
+    0xFFFFFFFF and heldBytes of audio, followed by an 'INST' chunk claiming instBytes and holding 12.
+*/
+std::vector<unsigned char> rf64Bytes (std::uint64_t dataLength, int heldBytes, juce::uint32 instBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVE", 4);
+    out.write ("ds64", 4);
+    out.writeInt (28);
+    out.writeInt64 (0); // RIFF size: the readers walk to the end of the file without it
+    out.writeInt64 ((juce::int64) dataLength);
+    out.writeInt64 (0);
+    out.writeInt (0);
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (2);
+    out.writeInt (48000);
+    out.writeInt (48000 * 4);
+    out.writeShort (4);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (-1);
+
+    for (int i = 0; i < heldBytes; ++i)
+        out.writeByte (1);
+
+    out.write ("INST", 4);
+    out.writeInt ((int) instBytes);
+    out.writeRepeatedByte (0, 12);
+
+    const auto* data = static_cast<const unsigned char*> (out.getData());
+    return { data, data + out.getDataSize() };
+}
+} // namespace
+
+// JUCE's WAV reader takes an RF64 file's audio length from its 'ds64' chunk and reads the chunks
+// after it: the walk must too, or a chunk claiming gigabytes behind the audio goes unseen (found by
+// the audio-file fuzzer: 125 bytes had the reader ask for 2.4 GB).
+TEST (HeaderInspection, FollowsAnRf64FilesAudioLengthToTheChunksAfterIt)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* oversized;
+    } cases[] = {
+        { "ChunkAfterTheAudioClaimsGigabytes", rf64Bytes (400, 400, 0x8efffffd), "INST" },
+        { "ChunkAfterTheAudioFits", rf64Bytes (400, 400, 12), "" },
+        { "AudioRunsPastTheEnd", rf64Bytes (0x7e00000016611full, 400, 0x8efffffd), "" },
+        { "AudioLengthNegative", rf64Bytes (0x8000000000000000ull, 400, 0x8efffffd), "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (inspectBytes (c.bytes).oversizedChunk, c.oversized) << c.name;
+}
+
+// A reader stepping over a chunk that claims more than any file system holds must find the end of
+// the file, not stay where it was and read on inside the chunk.
+TEST (NativeFileInput, SeeksAreHeldToTheFile)
+{
+    const ScratchFolder folder;
+    const auto file = folder["ten.bin"];
+    ASSERT_TRUE (file.replaceWithData ("0123456789", 10));
+
+    NativeFileInputStream stream (file);
+    ASSERT_TRUE (stream.openedOk());
+
+    EXPECT_TRUE (stream.setPosition (4));
+    EXPECT_EQ (stream.readByte(), '4');
+
+    stream.setPosition (0x7e00000016611fll);
+    EXPECT_EQ (stream.getPosition(), 10);
+    EXPECT_TRUE (stream.isExhausted());
+
+    stream.setPosition (-3);
+    EXPECT_EQ (stream.getPosition(), 0);
+    EXPECT_EQ (stream.readByte(), '0');
+}
+
+namespace
+{
 /** An AIFF holding one marker or comment table chunk of the given entry count and byte size. */
 std::vector<unsigned char> aiffWithTable (const char* tag, unsigned count, unsigned chunkBytes)
 {

@@ -105,10 +105,12 @@ bool countsMoreEntriesThanItHolds (const Bytes& bytes, std::int64_t position, st
 
 /** The first chunk besides the audio whose size runs past the end of the file: decoders allocate
     what a metadata chunk claims before reading it, so a few bytes could ask for gigabytes. The walk
-    stops at a sample data chunk that runs past the end (a cut file, reported on its own). An AIFF
-    table chunk that counts more entries than it holds is reported the same way.
+    steps from chunk to chunk as JUCE's readers do, an RF64 file's audio taking the length from the
+    'ds64' chunk that opens it when that is set, and stops at a sample data chunk that runs past the
+    end (a cut file, reported on its own; the readers' seek ends there too). An AIFF table chunk
+    that counts more entries than it holds is reported the same way.
 */
-std::string findOversizedChunk (const Bytes& bytes, bool bigEndian, const char* dataTag)
+std::string findOversizedChunk (const Bytes& bytes, bool bigEndian, const char* dataTag, std::int64_t rf64DataLength)
 {
     const auto printableTag = [&bytes] (std::int64_t position)
     {
@@ -124,11 +126,15 @@ std::string findOversizedChunk (const Bytes& bytes, bool bigEndian, const char* 
 
     for (std::int64_t position = 12; position + 8 <= bytes.fileSize;)
     {
-        const auto size = (std::int64_t) (bigEndian ? bytes.big (position + 4, 4) : bytes.little (position + 4, 4));
+        const bool isData = bytes.tag (position, dataTag);
+        auto size = (std::int64_t) (bigEndian ? bytes.big (position + 4, 4) : bytes.little (position + 4, 4));
         const auto body = position + 8;
 
-        if (body + size > bytes.fileSize)
-            return bytes.tag (position, dataTag) ? std::string() : printableTag (position);
+        if (isData && rf64DataLength > 0)
+            size = rf64DataLength;
+
+        if (size > bytes.fileSize - body)
+            return isData ? std::string() : printableTag (position);
 
         if (bigEndian && countsMoreEntriesThanItHolds (bytes, position, size))
             return printableTag (position);
@@ -137,6 +143,19 @@ std::string findOversizedChunk (const Bytes& bytes, bool bigEndian, const char* 
     }
 
     return {};
+}
+
+/** The audio length an RF64 file's readers take: from a 'ds64' chunk right after the file header,
+    the only place JUCE's reader looks; 0 when there is none.
+*/
+std::int64_t rf64DataLength (const Bytes& bytes)
+{
+    const std::int64_t body = 20;
+
+    if (! bytes.tag (12, "ds64") || bytes.little (16, 4) < 28)
+        return 0;
+
+    return (std::int64_t) bytes.little (body + 8, 8);
 }
 
 AudioHeader inspectWav (const Bytes& bytes, bool rf64)
@@ -194,7 +213,7 @@ AudioHeader inspectWav (const Bytes& bytes, bool rf64)
     }
 
     finishFrames (header, dataSize, bytes.fileSize);
-    header.oversizedChunk = findOversizedChunk (bytes, false, "data");
+    header.oversizedChunk = findOversizedChunk (bytes, false, "data", rf64 ? rf64DataLength (bytes) : 0);
     return header;
 }
 
@@ -245,7 +264,7 @@ AudioHeader inspectAiff (const Bytes& bytes)
     }
 
     finishFrames (header, dataSize, bytes.fileSize);
-    header.oversizedChunk = findOversizedChunk (bytes, true, "SSND");
+    header.oversizedChunk = findOversizedChunk (bytes, true, "SSND", 0);
     return header;
 }
 

@@ -168,6 +168,11 @@ int NativeFileInputStream::read (void* destination, int maxBytesToRead)
 
 bool NativeFileInputStream::setPosition (juce::int64 newPosition)
 {
+    // Held to the file, as JUCE's memory stream does: a seek the file system refuses (beyond its
+    // largest file) would otherwise leave the position where it was, and a reader stepping over a
+    // chunk that claims petabytes would go on reading inside it instead of finding the end.
+    newPosition = juce::jlimit ((juce::int64) 0, juce::jmax ((juce::int64) 0, getTotalLength()), newPosition);
+
     if (fd < 0 || ::lseek (fd, (off_t) newPosition, SEEK_SET) != (off_t) newPosition)
         return false;
 
