@@ -10,6 +10,10 @@
 # The copy is made at configure time from the installed JUCE, so JUCE's (and Debian's) other
 # changes still arrive; if the line ever changes, configuring stops here so that the fix is
 # revisited rather than silently lost.
+#
+# The same copy checks the saved state the host hands back from its session: JUCE's decoder sizes
+# its block from the number in front of the text without checking it, so a damaged session with a
+# negative or huge number there crashed the host. A number the text cannot hold is refused.
 
 function (corvane_use_null_safe_lv2_client)
     get_target_property (moduleRoot juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
@@ -26,7 +30,24 @@ function (corvane_use_null_safe_lv2_client)
                 audio.clear (i, 0, audio.getNumSamples());
         }")
 
-    corvane_patched_copy ("${original}" "${unsafeCopy}" "${safeCopy}" "${patched}" cmake/Lv2ClientFix.cmake)
+    set (uncheckedDecode "        MemoryBlock block;
+        block.fromBase64Encoding (text);")
+    set (checkedDecode "        // The block's size, in front of the dot, can be no more than the characters after it hold.
+        const auto dot = text.indexOfChar ('.');
+        const auto declaredSize = text.substring (0, dot);
+
+        if (dot <= 0 || dot > 10 || ! declaredSize.containsOnly (\"0123456789\")
+            || declaredSize.getLargeIntValue() > (int64) (text.length() - dot - 1) * 6 / 8)
+            return LV2_STATE_ERR_UNKNOWN;
+
+        MemoryBlock block;
+        block.fromBase64Encoding (text);")
+
+    file (READ "${original}" text)
+    corvane_replace_exactly (text "${unsafeCopy}" "${safeCopy}" "${original}" cmake/Lv2ClientFix.cmake)
+    corvane_replace_exactly (text "${uncheckedDecode}" "${checkedDecode}" "${original}" cmake/Lv2ClientFix.cmake)
+    corvane_write_if_different ("${patched}" "${text}")
+    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
 
     # The wrapper library's only source includes the original; swap it for the patched copy.
     corvane_swap_interface_source (juce_audio_plugin_client_LV2 "${wrapperSource}" "${patched}")

@@ -119,3 +119,24 @@ TEST (SafeNumbers, ReadsSwitchesAsJuceDoesWithoutItsIntegerReader)
     EXPECT_FALSE (SafeNumbers::toBool (juce::var (0.0), true));
 }
 } // namespace
+
+TEST (SafeNumbers, AcceptsJuceBase64OnlyWhenItsSizeFitsItsCharacters)
+{
+    for (const auto size : { 0, 1, 2, 3, 4, 5, 47, 4272 })
+    {
+        juce::MemoryBlock block ((size_t) size);
+        block.fillWith (0xa5);
+        const auto text = block.toBase64Encoding();
+        EXPECT_TRUE (SafeNumbers::juceBase64SizeFits (text)) << text;
+
+        // One byte more than its characters hold.
+        const auto characters = text.fromFirstOccurrenceOf (".", false, false);
+        EXPECT_FALSE (
+            SafeNumbers::juceBase64SizeFits (juce::String (characters.length() * 6 / 8 + 1) + "." + characters))
+            << text;
+    }
+
+    for (const auto* text : { "", ".", "abc", "-1.AAAA", "+1.AAAA", " 1.AAAA", "1e3.AAAA", "99999999999.AAAA",
+                              "2147483647.AAAA", "18446744073709551617.AAAA" })
+        EXPECT_FALSE (SafeNumbers::juceBase64SizeFits (text)) << text;
+}

@@ -72,6 +72,12 @@ INSTANTIATE_TEST_SUITE_P (
         SettingsCase{ "OtherNumber", "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"200\"/></PROPERTIES>",
                       false, "100" },
         SettingsCase{ "NotXml", "garbage", false, "100" },
+        // JUCE keeps XML values (the stand-alone app's audio set-up) as elements.
+        SettingsCase{ "ElementValueBeside",
+                      "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\"><MIDIINPUT "
+                      "name=\"x\"/></DEVICESETUP></VALUE><VALUE name=\"defaultGuiScalePreset\" val=\"75\"/>"
+                      "</PROPERTIES>",
+                      false, "75" },
         SettingsCase{ "DocumentTypeDeclaration",
                       "<!DOCTYPE PROPERTIES [<!ENTITY a \"&a;&a;\">]><PROPERTIES>"
                       "<VALUE name=\"defaultGuiScalePreset\" val=\"&a;\"/>"
@@ -145,8 +151,8 @@ TEST (SettingsFile, ADamagedFileIsMovedAsideAndTheNextSaveWritesAWholeOne)
         "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"75\"",
         "<PROPERTIES",
         "not xml at all",
-        // We store no element values, and JUCE's reader writes them back to text with a null line
-        // break where an element follows text: a crash (found by fuzzing).
+        // JUCE's reader writes an element value back to text with a null line break where an
+        // element follows text in it: a crash (found by fuzzing).
         "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"75\"><a>t<b><c/></b></a></VALUE></PROPERTIES>",
     };
 
@@ -177,4 +183,52 @@ TEST (SettingsFile, WithoutInitialisingThereIsNoFile)
     EXPECT_FALSE (settings.setGuiScaleAutoSaveEnabled (true));
     EXPECT_FALSE (settings.setDefaultGuiScalePreset ("75"));
     EXPECT_EQ (settings.getDefaultGuiScalePreset (" 50"), "50");
+}
+
+// The stand-alone app's own settings file is read by JUCE before any code of ours runs; it is
+// checked first and set aside when JUCE's readers would be hurt by it.
+TEST (SettingsFile, AFileJuceCannotReadIsSetAsideBeforeItIsOpened)
+{
+    const auto state = [] (const juce::String& text)
+    {
+        return "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">\n    <DEVICESETUP "
+               "deviceType=\"ALSA\" audioOutputDeviceName=\"default\"/>\n  </VALUE>\n  <VALUE name=\"filterState\" "
+               "val=\""
+               + text + "\"/>\n</PROPERTIES>\n";
+    };
+
+    juce::MemoryBlock blob (100);
+    blob.fillWith (7);
+
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        bool setAside;
+    } cases[] = {
+        { "AsJuceWritesIt", state (blob.toBase64Encoding()), false },
+        { "StateSizeNegative", state ("-1.AAAA"), true },
+        { "StateSizeBeyondItsText", state ("2000000000.AAAA"), true },
+        { "ElementAfterTextInAValue",
+          "<PROPERTIES><VALUE name=\"audioSetup\"><A>t<B x=\"1\"/></A></VALUE></PROPERTIES>", true },
+        { "DocumentTypeDeclaration", "<!DOCTYPE P [<!ENTITY a \"&a;\">]><PROPERTIES/>", true },
+        { "Cut", state (blob.toBase64Encoding()).dropLastCharacters (20), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const TestFolder temp;
+        const auto file = temp.folder.getChildFile ("Corvane.settings");
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        const auto written = file.loadFileAsString();
+
+        EXPECT_EQ (SettingsFile::setAsideIfUnreadable (file, { "filterState" }), c.setAside);
+        EXPECT_EQ (file.existsAsFile(), ! c.setAside);
+        EXPECT_EQ (file.withFileExtension ("settings.damaged").loadFileAsString(),
+                   c.setAside ? written : juce::String());
+    }
+
+    const TestFolder temp;
+    EXPECT_FALSE (SettingsFile::setAsideIfUnreadable (temp.folder.getChildFile ("missing.settings")));
 }

@@ -95,4 +95,21 @@ bool toBool (const juce::var& value, bool fallback)
 
     return false;
 }
+
+bool juceBase64SizeFits (const juce::String& text)
+{
+    const auto dot = text.indexOfChar ('.');
+
+    // Ten digits hold any size JUCE writes (an int); more could overflow the reading below.
+    if (dot <= 0 || dot > 10)
+        return false;
+
+    const auto declared = text.substring (0, dot);
+
+    if (! declared.containsOnly ("0123456789"))
+        return false;
+
+    // Each character carries six bits.
+    return declared.getLargeIntValue() <= (juce::int64) (text.length() - dot - 1) * 6 / 8;
+}
 } // namespace SafeNumbers

@@ -32,4 +32,10 @@ bool hasOverlongExponent (const juce::String& text);
     a value that is not text converts directly. The fallback stands for a void value.
 */
 bool toBool (const juce::var& value, bool fallback);
+
+/** True when JUCE's base64 text (MemoryBlock::toBase64Encoding: the size in bytes, a dot, the
+    characters) declares a size its characters can hold. JUCE's decoder sizes its block from that
+    number unchecked: a negative one crashes it, a huge one asks for gigabytes.
+*/
+bool juceBase64SizeFits (const juce::String& text);
 } // namespace SafeNumbers

@@ -4,20 +4,73 @@
 #include "SafeNumbers.h"
 #include "SafeXml.h"
 
+#include <vector>
+
 namespace
 {
-/** A settings file as JUCE's reader can take it: we store text values only, and the reader writes
-    an element value back to text with a null line break wherever an element follows text in it.
-*/
-bool isReadableSettingsDocument (const juce::XmlElement& document)
+/** True when some element in the tree has an element after text among its children. */
+bool hasMixedContent (const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> pending{ &root };
+
+    while (! pending.empty())
+    {
+        const auto& element = *pending.back();
+        pending.pop_back();
+        bool textSeen = false;
+
+        for (const auto* child : element.getChildIterator())
+        {
+            if (child->isTextElement())
+            {
+                textSeen = true;
+                continue;
+            }
+
+            if (textSeen)
+                return true;
+
+            pending.push_back (child);
+        }
+    }
+
+    return false;
+}
+} // namespace
+
+bool SettingsFile::isReadableByJuce (const juce::XmlElement& document,
+                                     std::initializer_list<const char*> base64ValueNames)
 {
     for (const auto* value : document.getChildIterator())
-        if (value->getFirstChildElement() != nullptr && ! value->getFirstChildElement()->isTextElement())
+    {
+        // JUCE's reader writes an element value back to text. After text inside it, the next
+        // element's line breaks are written from a null string: a crash when that element holds
+        // elements of its own. Such mixed content is refused whole.
+        if (const auto* first = value->getFirstChildElement();
+            first != nullptr && ! first->isTextElement() && hasMixedContent (*first))
             return false;
+
+        for (const auto* name : base64ValueNames)
+            if (value->getStringAttribute ("name") == name
+                && ! SafeNumbers::juceBase64SizeFits (value->getStringAttribute ("val")))
+                return false;
+    }
 
     return true;
 }
-} // namespace
+
+bool SettingsFile::setAsideIfUnreadable (const juce::File& file, std::initializer_list<const char*> base64ValueNames)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto document = SafeXml::isSafeToParse (file) ? SafeXml::parse (file) : nullptr;
+
+    if (document != nullptr && isReadableByJuce (*document, base64ValueNames))
+        return false;
+
+    return file.moveFileTo (file.withFileExtension (file.getFileExtension().substring (1) + ".damaged"));
+}
 
 SettingsFile::~SettingsFile() = default;
 
@@ -66,14 +119,12 @@ juce::PropertiesFile* SettingsFile::getUserSettings()
         // A file that could take the parser down (a document type declaration, absurd nesting or
         // size, bytes that are not UTF-8) never reaches it: it reads as empty, and is left untouched
         // on disk. A damaged one (cut short, not a complete document: JUCE's parser can loop for
-        // ever on such text, or one holding element values) is moved aside, so the next save writes a
-        // whole file again.
+        // ever on such text; or one JUCE's reader mishandles) is moved aside, so the next save
+        // writes a whole file again.
         const bool unsafe = ! SafeXml::isSafeToParse (file);
 
-        if (! unsafe && file.existsAsFile())
-            if (const auto document = SafeXml::parse (file);
-                document == nullptr || ! isReadableSettingsDocument (*document))
-                file.moveFileTo (file.withFileExtension (file.getFileExtension().substring (1) + ".damaged"));
+        if (! unsafe)
+            setAsideIfUnreadable (file);
 
         userSettings = std::make_unique<juce::PropertiesFile> (unsafe ? juce::File() : file, options);
     }
