@@ -31,8 +31,9 @@ public:
         options.folderName = "~/.config";
 #endif
 
-        // The window restores the plug-in from "filterState" as soon as it is made.
-        SettingsFile::setAsideIfUnreadable (options.getDefaultFile(), { "filterState" });
+        // The window restores the plug-in from "filterState" and the audio device from "audioSetup"
+        // as soon as it is made.
+        SettingsFile::setAsideIfUnreadable (options.getDefaultFile(), { { "filterState" }, { "audioSetup" } });
         appProperties.setStorageParameters (options);
     }
 

@@ -61,11 +61,14 @@ float widthToQ (float width);
 /** The frequency a filter is designed at: kept below 0.49 of the sample rate and within 20 kHz. */
 float designFrequency (double sampleRate, float frequency);
 
-/** The sample rate used for designs and time constants: 44100 when the given one is not finite or
-    not above 1.
+/** Far beyond any converter's rate; a host announcing more is broken. */
+constexpr double maxSampleRate = 1.0e7;
+
+/** The sample rate used for designs and time constants: 44100 when the given one is not finite, not
+    above 1 or beyond maxSampleRate (ramp lengths in samples would no longer fit an int).
 */
 inline double safeSampleRate (double sampleRate)
 {
-    return std::isfinite (sampleRate) && sampleRate > 1.0 ? sampleRate : 44100.0;
+    return std::isfinite (sampleRate) && sampleRate > 1.0 && sampleRate <= maxSampleRate ? sampleRate : 44100.0;
 }
 } // namespace corvane

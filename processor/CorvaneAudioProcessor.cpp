@@ -82,8 +82,9 @@ void CorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 {
     currentSampleRate = safeSampleRate (sampleRate);
 
-    // Hosts may send blocks longer than announced; up to 16384 samples are still processed.
-    const int size = juce::jmax (16384, juce::jmax (1, maximumBlockSize));
+    // Hosts may send blocks longer than announced; up to 16384 samples are still processed. An
+    // announcement beyond any real host's is not allocated: such blocks pass through.
+    const int size = juce::jlimit (16384, maxScratchLength, maximumBlockSize);
 
     for (auto* scratch : { &dryBuffer, &sidechainBuffer, &rawInputBuffer })
         if (scratch->getNumChannels() != 2 || scratch->getNumSamples() != size)

@@ -180,6 +180,8 @@ private:
     bool copyAndCleanInputs (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts, int numSamples) noexcept;
     void setGlobalTargets() noexcept;
     static constexpr int mixSegmentLength = 64;
+    /** The longest block the scratch buffers are sized for, whatever the host announces. */
+    static constexpr int maxScratchLength = 1 << 18;
     void mixSegment (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight, int start, int length) noexcept;
 
     //==============================================================================

@@ -366,6 +366,53 @@ TEST (Channels, UnpreparedProcessorPassesThrough)
         ASSERT_EQ (out.getSample (1, i), rig.input.getSample (1, i));
 }
 
+// What a broken host may announce: nothing is allocated for a block size beyond reason (it would
+// throw out of prepareToPlay into the host), and no ramp length overflows.
+TEST (Channels, AbsurdPreparationsAreSurvivedAndANormalOneRecovers)
+{
+    const struct
+    {
+        double rate;
+        int maximumBlockSize;
+    } preparations[] = {
+        { 1.0e12, std::numeric_limits<int>::max() },
+        { std::numeric_limits<double>::quiet_NaN(), 512 },
+        { std::numeric_limits<double>::infinity(), 1 << 30 },
+        { -48000.0, -1 },
+        { 0.0, 0 },
+        { 1.0e300, 512 },
+    };
+
+    EngineTestRig rig;
+    rig.setBand (0, activeField, 1.0f);
+    rig.setBand (0, thresholdField, -40.0f);
+
+    // Virtual memory, in kB: an allocation the system grants without touching it still shows.
+    const auto virtualMemory = []
+    {
+        const auto status = juce::File ("/proc/self/status").loadFileAsString();
+        return status.fromFirstOccurrenceOf ("VmSize:", false, false).trim().getLargeIntValue();
+    };
+
+    for (const auto& p : preparations)
+    {
+        SCOPED_TRACE (p.rate);
+        const auto before = virtualMemory();
+        ASSERT_NO_THROW (rig.prepare (p.rate, p.maximumBlockSize));
+        EXPECT_LT (virtualMemory() - before, 64 * 1024);
+        const auto& out = rig.runSines (2048, 512, 1000.0f, 0.5f, 0.0f);
+
+        // The main output; the channels after it still hold the sidechain input.
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, i)));
+    }
+
+    rig.prepare (48000.0, 512);
+    rig.runSines (48000, 512, 1000.0f, 0.5f, 0.0f);
+    EXPECT_GT (rig.processor->getGainReductionDb (0), 10.0f);
+}
+
 //==============================================================================
 namespace
 {

@@ -124,8 +124,11 @@ TEST (SafeNumbers, AcceptsJuceBase64OnlyWhenItsSizeFitsItsCharacters)
 {
     for (const auto size : { 0, 1, 2, 3, 4, 5, 47, 4272 })
     {
-        juce::MemoryBlock block ((size_t) size);
-        block.fillWith (0xa5);
+        juce::MemoryBlock block;
+        block.setSize ((size_t) size);
+
+        for (size_t i = 0; i < block.getSize(); ++i)
+            block[i] = (char) 0xa5;
         const auto text = block.toBase64Encoding();
         EXPECT_TRUE (SafeNumbers::juceBase64SizeFits (text)) << text;
 

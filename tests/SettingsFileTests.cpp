@@ -212,6 +212,12 @@ TEST (SettingsFile, AFileJuceCannotReadIsSetAsideBeforeItIsOpened)
         { "ElementAfterTextInAValue",
           "<PROPERTIES><VALUE name=\"audioSetup\"><A>t<B x=\"1\"/></A></VALUE></PROPERTIES>", true },
         { "DocumentTypeDeclaration", "<!DOCTYPE P [<!ENTITY a \"&a;\">]><PROPERTIES/>", true },
+        { "AudioSetUpAsText", "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP/&gt;\"/></PROPERTIES>",
+          false },
+        { "AudioSetUpAsTextDeclaringEntities",
+          "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;!DOCTYPE a [&lt;!ENTITY b &quot;&amp;b;&quot;&gt;]&gt;"
+          "&lt;a&gt;&amp;b;&lt;/a&gt;\"/></PROPERTIES>",
+          true },
         { "Cut", state (blob.toBase64Encoding()).dropLastCharacters (20), true },
     };
 
@@ -223,7 +229,7 @@ TEST (SettingsFile, AFileJuceCannotReadIsSetAsideBeforeItIsOpened)
         ASSERT_TRUE (file.replaceWithText (c.text));
         const auto written = file.loadFileAsString();
 
-        EXPECT_EQ (SettingsFile::setAsideIfUnreadable (file, { "filterState" }), c.setAside);
+        EXPECT_EQ (SettingsFile::setAsideIfUnreadable (file, { { "filterState" }, { "audioSetup" } }), c.setAside);
         EXPECT_EQ (file.existsAsFile(), ! c.setAside);
         EXPECT_EQ (file.withFileExtension ("settings.damaged").loadFileAsString(),
                    c.setAside ? written : juce::String());

@@ -38,35 +38,42 @@ bool hasMixedContent (const juce::XmlElement& root)
 }
 } // namespace
 
-bool SettingsFile::isReadableByJuce (const juce::XmlElement& document,
-                                     std::initializer_list<const char*> base64ValueNames)
+bool SettingsFile::isReadableByJuce (const juce::XmlElement& document, const JuceValues& values)
 {
     for (const auto* value : document.getChildIterator())
     {
+        const auto* first = value->getFirstChildElement();
+
         // JUCE's reader writes an element value back to text. After text inside it, the next
         // element's line breaks are written from a null string: a crash when that element holds
         // elements of its own. Such mixed content is refused whole.
-        if (const auto* first = value->getFirstChildElement();
-            first != nullptr && ! first->isTextElement() && hasMixedContent (*first))
+        if (first != nullptr && ! first->isTextElement() && hasMixedContent (*first))
             return false;
 
-        for (const auto* name : base64ValueNames)
-            if (value->getStringAttribute ("name") == name
-                && ! SafeNumbers::juceBase64SizeFits (value->getStringAttribute ("val")))
-                return false;
+        const auto name = value->getStringAttribute ("name");
+        const auto text = value->getStringAttribute ("val");
+
+        if (values.base64.contains (name) && ! SafeNumbers::juceBase64SizeFits (text))
+            return false;
+
+        // A value kept as text is handed to JUCE's parser as it is; one kept as an element was
+        // parsed with the document and is written back as JUCE writes it.
+        if (values.xml.contains (name) && (first == nullptr || first->isTextElement())
+            && ! SafeXml::isSafeToParse (text))
+            return false;
     }
 
     return true;
 }
 
-bool SettingsFile::setAsideIfUnreadable (const juce::File& file, std::initializer_list<const char*> base64ValueNames)
+bool SettingsFile::setAsideIfUnreadable (const juce::File& file, const JuceValues& values)
 {
     if (! file.existsAsFile())
         return false;
 
     const auto document = SafeXml::isSafeToParse (file) ? SafeXml::parse (file) : nullptr;
 
-    if (document != nullptr && isReadableByJuce (*document, base64ValueNames))
+    if (document != nullptr && isReadableByJuce (*document, values))
         return false;
 
     return file.moveFileTo (file.withFileExtension (file.getFileExtension().substring (1) + ".damaged"));

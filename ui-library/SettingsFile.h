@@ -4,7 +4,6 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <initializer_list>
 #include <memory>
 
 /** The per-user preferences of the display-size menu, kept in product name + ".settings" in the
@@ -47,17 +46,23 @@ public:
     /** "50", "75", "100", "125" or "150" after trimming and lower-casing; anything else is "100". */
     static juce::String normaliseGuiScalePreset (const juce::String& value);
 
-    /** True when JUCE's properties file reader can take the document without harm, and each value
-        named in base64ValueNames is base64 text whose declared size fits it.
+    /** Values JUCE itself decodes from a properties file after reading it, by name. */
+    struct JuceValues
+    {
+        juce::StringArray base64; ///< read with MemoryBlock::fromBase64Encoding
+        juce::StringArray xml;    ///< read with PropertiesFile::getXmlValue
+    };
+
+    /** True when JUCE's properties file reader can take the document without harm, and so can
+        JUCE's readers of the values named.
     */
-    static bool isReadableByJuce (const juce::XmlElement& document,
-                                  std::initializer_list<const char*> base64ValueNames = {});
+    static bool isReadableByJuce (const juce::XmlElement& document, const JuceValues& values = {});
 
     /** Moves a properties file aside, as "<name>.damaged", when it could take JUCE's parser down,
         is not a complete document or fails isReadableByJuce, before any JUCE reader opens it;
         true when it was moved.
     */
-    static bool setAsideIfUnreadable (const juce::File& file, std::initializer_list<const char*> base64ValueNames = {});
+    static bool setAsideIfUnreadable (const juce::File& file, const JuceValues& values = {});
 
 private:
     ProductInfo productInfo;

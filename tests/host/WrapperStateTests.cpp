@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cstring>
 
 // A host hands back whatever its project file holds. The plug-in wrappers unpack that before the
 // processor sees it, so a damaged project must be refused there without harm: no crash, no huge
@@ -46,8 +46,9 @@ struct Vst3ComponentState
     bool valid() const
     {
         return bytes.getSize() > tailSize() && bytes.getSize() > privateSize() + tailSize() + sizeof (juce::int64)
-               && juce::String (static_cast<const char*> (bytes.getData()) + bytes.getSize() - std::strlen (magic))
-                      .startsWith (magic);
+               && std::memcmp (static_cast<const char*> (bytes.getData()) + bytes.getSize() - std::strlen (magic),
+                               magic, std::strlen (magic))
+                      == 0;
     }
 
     size_t tailSize() const { return std::strlen (magic) + sizeof (juce::int64); }
