@@ -35,6 +35,12 @@ for name in "${!cases[@]}"; do
         exit 1
     fi
 
+    if grep -qE "JUCE Assertion failure|Leaked objects detected" "$home/output.txt"; then
+        echo "$name: the app reported a fault"
+        cat "$home/output.txt"
+        exit 1
+    fi
+
     if [ "$(cat "$settings.damaged")" != "${cases[$name]}" ]; then
         echo "$name: the damaged file was not set aside whole"
         exit 1
