@@ -280,6 +280,20 @@ AudioHeader inspectBytes (const std::vector<unsigned char>& bytes)
         (std::int64_t) bytes.size());
 }
 
+/** A file's bytes and the chunk the header inspection must report as claiming too much ("" for none). */
+struct OversizeCase
+{
+    const char* name;
+    std::vector<unsigned char> bytes;
+    const char* oversized;
+};
+
+void expectOversizedChunks (const std::vector<OversizeCase>& cases)
+{
+    for (const auto& c : cases)
+        EXPECT_EQ (inspectBytes (c.bytes).oversizedChunk, c.oversized) << c.name;
+}
+
 struct HeaderCase
 {
     const char* name;
@@ -346,27 +360,13 @@ std::vector<unsigned char> wavWithChunk (const char* tag, juce::uint32 claimedBy
 // gigabytes must be refused before a decoder sees them (found by the audio-file fuzzer).
 TEST (HeaderInspection, FindsAChunkThatClaimsMoreThanTheFileHolds)
 {
-    struct Case
-    {
-        const char* name;
-        std::vector<unsigned char> bytes;
-        const char* oversized;
-    };
-
-    const Case cases[] = {
+    expectOversizedChunks ({
         { "MetadataBeforeAudio", wavWithChunk ("bext", 0x4b4e554a, 40, true), "bext" },
         { "MetadataAfterAudio", wavWithChunk ("LIST", 0x7fffffff, 12, false), "LIST" },
         { "MetadataThatFits", wavWithChunk ("bext", 40, 40, true), "" },
         { "AudioCutShort", wavBytes (1, 16, 4000, 400), "" },
         { "AudioSizeUnknown", wavBytes (1, 16, 0xffffffff, 400), "" },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto header = inspectBytes (c.bytes);
-
-        EXPECT_EQ (header.oversizedChunk, c.oversized) << c.name;
-    }
+    });
 }
 
 namespace
@@ -414,20 +414,12 @@ std::vector<unsigned char> rf64Bytes (std::uint64_t dataLength, int heldBytes, j
 // the audio-file fuzzer: 125 bytes had the reader ask for 2.4 GB).
 TEST (HeaderInspection, FollowsAnRf64FilesAudioLengthToTheChunksAfterIt)
 {
-    const struct
-    {
-        const char* name;
-        std::vector<unsigned char> bytes;
-        const char* oversized;
-    } cases[] = {
+    expectOversizedChunks ({
         { "ChunkAfterTheAudioClaimsGigabytes", rf64Bytes (400, 400, 0x8efffffd), "INST" },
         { "ChunkAfterTheAudioFits", rf64Bytes (400, 400, 12), "" },
         { "AudioRunsPastTheEnd", rf64Bytes (0x7e00000016611full, 400, 0x8efffffd), "" },
         { "AudioLengthNegative", rf64Bytes (0x8000000000000000ull, 400, 0x8efffffd), "" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (inspectBytes (c.bytes).oversizedChunk, c.oversized) << c.name;
+    });
 }
 
 // A reader stepping over a chunk that claims more than any file system holds must find the end of
@@ -485,20 +477,12 @@ std::vector<unsigned char> aiffWithTable (const char* tag, unsigned count, unsig
 // (found by the audio-file fuzzer).
 TEST (HeaderInspection, FindsATableThatCountsMoreEntriesThanItHolds)
 {
-    const struct
-    {
-        const char* name;
-        std::vector<unsigned char> bytes;
-        const char* oversized;
-    } cases[] = {
+    expectOversizedChunks ({
         { "CommentsCountedBeyondTheChunk", aiffWithTable ("COMT", 0xffff, 18), "COMT" },
         { "MarkersCountedBeyondTheChunk", aiffWithTable ("MARK", 3, 18), "MARK" },
         { "CommentsThatFit", aiffWithTable ("COMT", 2, 18), "" },
         { "MarkersThatFit", aiffWithTable ("MARK", 1, 10), "" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (inspectBytes (c.bytes).oversizedChunk, c.oversized) << c.name;
+    });
 }
 
 //==============================================================================
