@@ -1,9 +1,9 @@
 # JUCE 7.0.5's AudioProcessorValueTreeState starts its flush timer before it has added its
 # parameters and made its tree. A plug-in wrapper that creates the processor on the host's thread
 # while JUCE's own message thread runs (the LV2 wrapper on Linux always does) can then have the
-# timer walk the parameter table while it is being filled, and flush values into trees that do not
-# exist yet, which loses them from the next saved state. Seen as a burst of JUCE assertions in a
-# hosted LV2 test on a loaded machine.
+# timer walk the parameter table while the other thread fills it (a map read while it is written)
+# and flush values into trees that do not exist yet (saved states then lack those values). Seen as a
+# burst of JUCE assertions in a hosted LV2 test on a loaded machine.
 #
 # The patched copy starts the timer once the state object is complete. Configuring stops if the
 # constructor ever changes.

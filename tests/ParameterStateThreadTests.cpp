@@ -69,7 +69,7 @@ public:
 // A plug-in wrapper may create the processor on the host's thread while the message thread runs
 // timers, as the LV2 wrapper does on Linux. The state's flush timer must not run before the state
 // is complete: it would walk the parameter table while it is filled and flush values into trees
-// that do not exist yet, leaving them out of every saved state.
+// that do not exist yet, leaving them out of the saved state.
 TEST (ParameterStateOffTheMessageThread, TimerWaitsUntilTheStateIsComplete)
 {
     std::unique_ptr<StateOwner> owner;
