@@ -68,6 +68,15 @@ INSTANTIATE_TEST_SUITE_P (
         // a "<+>" it cannot read), so the rules hold after the element too.
         StructureCase{ "InstructionAfterRoot", "<P><a><+></a></P>x<?x y?>z</P>", Structure::unsupported },
         StructureCase{ "DeepAfterRoot", "<P/>" + nested (SafeXml::maxElementDepth + 1), Structure::tooDeep },
+        // JUCE reads an unknown entity name on to the next ';', past the comment start this scan
+        // sees, and then parses what this scan skipped as a comment (found by fuzzing: a hang).
+        StructureCase{ "UnknownEntitySwallowsAComment", "<P>a&x<!--;<?x y?>b--></P>", Structure::unsupported },
+        StructureCase{ "AmpersandAlone", "<P>a & b</P>", Structure::unsupported },
+        StructureCase{ "ReferenceCutByTheTag", "<P a=\"&amp\">;</P>", Structure::unsupported },
+        StructureCase{ "CharacterReferenceTooLong", "<P>&#x123456789;</P>", Structure::unsupported },
+        StructureCase{ "ReferencesAsJuceWritesThem",
+                       "<P a=\"&amp;&lt;&gt;&quot;&apos;&#10;&#x1F600;\">&AMP;&#1234567890;<!-- & --></P>",
+                       Structure::complete },
         StructureCase{ "Empty", "", Structure::unclosed }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 

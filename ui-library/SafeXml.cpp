@@ -30,11 +30,15 @@ public:
         while (true)
         {
             const auto* open = static_cast<const char*> (std::memchr (text + position, '<', length - position));
+            const auto markup = open == nullptr ? length : (size_t) (open - text);
+
+            if (! referencesAreReadInPlace (position, markup))
+                return Structure::unsupported;
 
             if (open == nullptr)
                 return endOfText();
 
-            position = (size_t) (open - text);
+            position = markup;
 
             // Comments and character data never open an element, and may hold anything but their
             // own terminator.
@@ -71,6 +75,9 @@ public:
 
             if (end == notFound)
                 return endOfText();
+
+            if (! referencesAreReadInPlace (position, end))
+                return Structure::unsupported;
 
             const bool isEmptyElement = ! isEndTag && text[end - 1] == '/';
             position = end + 1;
@@ -156,6 +163,64 @@ private:
         }
 
         return notFound;
+    }
+
+    /** True when every '&' from begin to end starts a reference JUCE's parser reads where it
+        stands and that ends before end: one of the five predefined entities (in any case, as JUCE
+        compares them) or a character reference. JUCE reads any other name on to the next ';'
+        anywhere in the text, markup included, and would then no longer see the markup this scan
+        sees (a comment start, say, leaving what this scan skipped as a comment to the parser).
+    */
+    bool referencesAreReadInPlace (size_t begin, size_t end) const noexcept
+    {
+        for (auto i = begin; i < end; ++i)
+        {
+            if (text[i] != '&')
+                continue;
+
+            const auto referenceLength = lengthOfReference (i + 1, end);
+
+            if (referenceLength == 0)
+                return false;
+
+            i += referenceLength;
+        }
+
+        return true;
+    }
+
+    /** The length of the reference starting at start, up to its ';', or 0 when there is none
+        before end.
+    */
+    size_t lengthOfReference (size_t start, size_t end) const noexcept
+    {
+        for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            const auto nameLength = std::strlen (name);
+
+            if (end - start >= nameLength
+                && std::equal (
+                    name, name + nameLength, text + start,
+                    [] (char a, char b)
+                    { return a == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) b); }))
+                return nameLength;
+        }
+
+        if (start >= end || text[start] != '#')
+            return 0;
+
+        // JUCE reads up to eight hex digits or twelve decimal ones.
+        const bool hex = start + 1 < end && (text[start + 1] == 'x' || text[start + 1] == 'X');
+        const auto firstDigit = start + (hex ? 2 : 1);
+        const size_t maxDigits = hex ? 8 : 12;
+        auto i = firstDigit;
+
+        while (i < end && i - firstDigit < maxDigits
+               && (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[i]) >= 0
+                       : (text[i] >= '0' && text[i] <= '9')))
+            ++i;
+
+        return i > firstDigit && i < end && text[i] == ';' ? i + 1 - start : 0;
     }
 
     const char* text;

@@ -35,8 +35,10 @@ enum class Structure
     tooDeep,    ///< elements nest deeper than the limit
     unclosed,   ///< the text ends before the document element (or a tag, comment or section) is closed
     unsupported ///< a processing instruction after the first element (none of our files holds one,
-                ///< and JUCE's parser loops for ever on one inside an element followed by text), or a
-                ///< '<' inside a tag, which well-formed XML never has
+                ///< and JUCE's parser loops for ever on one inside an element followed by text), a
+                ///< '<' inside a tag, which well-formed XML never has, or an '&' that starts no
+                ///< predefined entity or character reference (JUCE reads such a name on to the next
+                ///< ';', markup included)
 };
 
 /** Walks the whole markup once, without recursion: on malformed text JUCE's parser may place the

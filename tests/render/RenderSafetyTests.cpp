@@ -509,6 +509,51 @@ INSTANTIATE_TEST_SUITE_P (
                        RefusedInputCase{ "AifcMuLaw", "ulaw.aiff", makeAifc ("ulaw", 8), "\xc2\xb5-law" }),
     [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
+// Each file goes to the decoder of the format its header was checked as, and no other: an RF64 file
+// without the 'ds64' chunk JUCE's WAV reader needs was read by the FLAC decoder instead, which found
+// the stream hidden inside it (found by the audio-file fuzzer), past every check of the WAV header.
+TEST_F (RenderSafety, AFileTheDecoderOfItsFormatRefusesIsNotReadByAnother)
+{
+    juce::MemoryBlock flac;
+    {
+        // The writer owns its stream.
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::FlacAudioFormat().createWriterFor (
+            new juce::MemoryOutputStream (flac, false), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        const auto signal = testSignal (1, 4800);
+        const float* channels[] = { signal[0].data() };
+        ASSERT_TRUE (writer->writeFromFloatArrays (channels, 1, 4800));
+    }
+
+    juce::MemoryOutputStream file;
+    file.write ("RF64", 4);
+    file.writeInt (-1);
+    file.write ("WAVE", 4);
+    file.write ("JUNK", 4);
+    file.writeInt (28);
+    file.writeRepeatedByte (0, 28);
+    file.write ("fmt ", 4);
+    file.writeInt (16);
+    file.writeShort (1);
+    file.writeShort (1);
+    file.writeInt (48000);
+    file.writeInt (96000);
+    file.writeShort (2);
+    file.writeShort (16);
+    file.write ("data", 4);
+    file.writeInt ((int) flac.getSize());
+    file << flac;
+
+    const auto input = scratch["hidden.wav"];
+    ASSERT_TRUE (input.replaceWithData (file.getData(), file.getDataSize()));
+
+    const auto result = run ({ input.getFullPathName(), scratch["out.wav"].getFullPathName() });
+
+    EXPECT_EQ (result.code, 1) << result.text;
+    EXPECT_TRUE (result.text.contains ("is not a supported audio file")) << result.text;
+    EXPECT_FALSE (scratch["out.wav"].exists());
+}
+
 //==============================================================================
 enum class Existing
 {

@@ -299,10 +299,19 @@ juce::Result InputAudio::open (const juce::File& file, const juce::String& role,
     }
     else
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
+        // Only the decoder of the format the header was checked as: a file its own decoder refuses
+        // (an RF64 file without its 'ds64' chunk, say) must not go on to another that finds
+        // something else in it to read (a FLAC stream inside), past every check above.
+        std::unique_ptr<juce::AudioFormat> format;
+
+        if (header.container == Container::wav)
+            format = std::make_unique<juce::WavAudioFormat>();
+        else
+            format = std::make_unique<juce::AiffAudioFormat>();
+
+        // The reader owns the stream; the format deletes it when it cannot read it.
         std::unique_ptr<juce::AudioFormatReader> reader (
-            formats.createReaderFor (std::make_unique<NativeFileInputStream> (file)));
+            format->createReaderFor (std::make_unique<NativeFileInputStream> (file).release(), true));
 
         if (reader == nullptr || header.dataOffset < 0)
             return fail (file, role + " is not a supported audio file (WAV, AIFF or FLAC)");
