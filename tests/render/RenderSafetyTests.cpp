@@ -464,6 +464,41 @@ std::vector<char> makeAifc (const char* compression, int bits)
     return bytes;
 }
 
+/** An AIFF whose second common chunk, after the sound, gives samples of the given size. */
+std::vector<char> makeAiffWithLateCommonChunk (int lateBits)
+{
+    juce::MemoryOutputStream file;
+    const auto common = [&file] (int bits)
+    {
+        file.write ("COMM", 4);
+        file.writeIntBigEndian (18);
+        file.writeShortBigEndian (1);
+        file.writeIntBigEndian (1000);
+        file.writeShortBigEndian ((short) bits);
+        const unsigned char rate44100[] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+        file.write (rate44100, sizeof (rate44100));
+    };
+
+    file.write ("FORM", 4);
+    file.writeIntBigEndian (0);
+    file.write ("AIFF", 4);
+    common (16);
+    file.write ("SSND", 4);
+    file.writeIntBigEndian (2008);
+    file.writeIntBigEndian (0);
+    file.writeIntBigEndian (0);
+
+    for (int i = 0; i < 2000; ++i)
+        file.writeByte ((char) i);
+
+    common (lateBits);
+    const auto* start = static_cast<const char*> (file.getData());
+    std::vector<char> bytes (start, start + file.getDataSize());
+    const auto formSize = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) bytes.size() - 8);
+    std::memcpy (bytes.data() + 4, &formSize, 4);
+    return bytes;
+}
+
 struct RefusedInputCase
 {
     const char* name;
@@ -498,15 +533,20 @@ TEST_P (RefusedInput, SaysWhyAndWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P (
     RenderTool, RefusedInput,
-    ::testing::Values (RefusedInputCase{ "DataBeforeFormat", "late.wav", makeWav (1, 16, false),
-                                         "'data' chunk comes before" },
-                       RefusedInputCase{ "WavFloat64", "f64.wav", makeWav (3, 64, true), "64-bit float" },
-                       RefusedInputCase{ "WavExtensibleFloat64", "x64.wav", makeWav (0, 64, true, 3), "64-bit float" },
-                       RefusedInputCase{ "WavALaw", "alaw.wav", makeWav (6, 8, true), "A-law" },
-                       RefusedInputCase{ "WavMuLaw", "ulaw.wav", makeWav (7, 8, true), "\xc2\xb5-law" },
-                       RefusedInputCase{ "WavAdpcm", "adpcm.wav", makeWav (2, 4, true), "ADPCM" },
-                       RefusedInputCase{ "AifcFloat64", "f64.aiff", makeAifc ("fl64", 64), "64-bit float" },
-                       RefusedInputCase{ "AifcMuLaw", "ulaw.aiff", makeAifc ("ulaw", 8), "\xc2\xb5-law" }),
+    ::testing::Values (
+        RefusedInputCase{ "DataBeforeFormat", "late.wav", makeWav (1, 16, false), "'data' chunk comes before" },
+        RefusedInputCase{ "WavFloat64", "f64.wav", makeWav (3, 64, true), "64-bit float" },
+        RefusedInputCase{ "WavExtensibleFloat64", "x64.wav", makeWav (0, 64, true, 3), "64-bit float" },
+        RefusedInputCase{ "WavALaw", "alaw.wav", makeWav (6, 8, true), "A-law" },
+        RefusedInputCase{ "WavMuLaw", "ulaw.wav", makeWav (7, 8, true), "\xc2\xb5-law" },
+        RefusedInputCase{ "WavAdpcm", "adpcm.wav", makeWav (2, 4, true), "ADPCM" },
+        RefusedInputCase{ "AifcFloat64", "f64.aiff", makeAifc ("fl64", 64), "64-bit float" },
+        RefusedInputCase{ "AifcMuLaw", "ulaw.aiff", makeAifc ("ulaw", 8), "\xc2\xb5-law" },
+        // JUCE's AIFF reader took the frame size from the last common chunk and
+        // divided by it (found by the audio-file fuzzer).
+        RefusedInputCase{ "AiffNoBitsAfterTheSound", "late.aiff", makeAiffWithLateCommonChunk (0), "unusable header" },
+        RefusedInputCase{ "AiffTwelveBitsAfterTheSound", "late12.aiff", makeAiffWithLateCommonChunk (12),
+                          "unusable header" }),
     [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 // Each file goes to the decoder of the format its header was checked as, and no other: an RF64 file

@@ -316,6 +316,12 @@ juce::Result InputAudio::open (const juce::File& file, const juce::String& role,
         if (reader == nullptr || header.dataOffset < 0)
             return fail (file, role + " is not a supported audio file (WAV, AIFF or FLAC)");
 
+        // The decoders take the last format chunk of a file, wherever it is: what they ended up with
+        // must be a sample size they decode (JUCE's AIFF reader divides by a frame size of 0).
+        if (reader->bitsPerSample != 8 && reader->bitsPerSample != 16 && reader->bitsPerSample != 24
+            && reader->bitsPerSample != 32)
+            return fail (file, role + " has an unusable header");
+
         auto pcm = std::make_unique<PcmInput> (std::move (reader), header.availableFrames);
         pcm->format = header.container == Container::wav ? OutputFormat::wav : OutputFormat::aiff;
 
