@@ -386,14 +386,7 @@ std::vector<unsigned char> rf64Bytes (std::uint64_t dataLength, int heldBytes, j
     out.writeInt64 ((juce::int64) dataLength);
     out.writeInt64 (0);
     out.writeInt (0);
-    out.write ("fmt ", 4);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort (2);
-    out.writeInt (48000);
-    out.writeInt (48000 * 4);
-    out.writeShort (4);
-    out.writeShort (16);
+    writePcmFormatChunk (out, 2, 48000, 16);
     out.write ("data", 4);
     out.writeInt (-1);
 

@@ -572,14 +572,7 @@ TEST_F (RenderSafety, AFileTheDecoderOfItsFormatRefusesIsNotReadByAnother)
     file.write ("JUNK", 4);
     file.writeInt (28);
     file.writeRepeatedByte (0, 28);
-    file.write ("fmt ", 4);
-    file.writeInt (16);
-    file.writeShort (1);
-    file.writeShort (1);
-    file.writeInt (48000);
-    file.writeInt (96000);
-    file.writeShort (2);
-    file.writeShort (16);
+    writePcmFormatChunk (file, 1, 48000, 16);
     file.write ("data", 4);
     file.writeInt ((int) flac.getSize());
     file << flac;

@@ -147,6 +147,19 @@ inline Exit runTool (const juce::StringArray& arguments, const juce::File& worki
     return process.wait();
 }
 
+/** A WAV 'fmt ' chunk of integer PCM, for files built byte by byte. */
+inline void writePcmFormatChunk (juce::MemoryOutputStream& out, int channels, int sampleRate, int bits)
+{
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt (sampleRate);
+    out.writeInt (sampleRate * channels * bits / 8);
+    out.writeShort ((short) (channels * bits / 8));
+    out.writeShort ((short) bits);
+}
+
 /** Interleaves channels into a WAV, AIFF or FLAC file, by the file's extension. */
 inline bool writeAudioFile (const juce::File& file, const std::vector<std::vector<float>>& channels, double sampleRate,
                             int bits)
