@@ -81,6 +81,22 @@ Cost measureCost (BenchProcessor& bench)
 
     return { median (programme), median (silence) };
 }
+
+/** The lower of three measurements: the machine's noise only ever adds to a cost, while a slowdown
+    of the processor's own (denormals, growing state) shows in every one.
+*/
+Cost measureLowestCost (BenchProcessor& bench)
+{
+    auto lowest = measureCost (bench);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto cost = measureCost (bench);
+        lowest = { std::min (lowest.programme, cost.programme), std::min (lowest.silence, cost.silence) };
+    }
+
+    return lowest;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -114,7 +130,7 @@ int main (int argc, char** argv)
     auto& parameters = processor.getParameters();
     juce::Random random (2026);
 
-    const auto before = measureCost (bench);
+    const auto before = measureLowestCost (bench);
 
     const auto totalBlocks = (long) std::ceil (seconds * BenchProcessor::sampleRate / BenchProcessor::blockSize);
     const long blocksPerSecond = (long) (BenchProcessor::sampleRate / BenchProcessor::blockSize);
@@ -173,7 +189,7 @@ int main (int argc, char** argv)
             heapPeak = std::max (heapPeak, heapInUse (processor));
     }
 
-    const auto after = measureCost (bench);
+    const auto after = measureLowestCost (bench);
     const auto heapAfter = heapInUse (processor);
 
     const auto programmeRatio = after.programme / before.programme;
