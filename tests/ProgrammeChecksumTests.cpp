@@ -19,6 +19,8 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int programmeLength = 60000; // 1.25 s
 constexpr int parameterInterval = 256; // new parameter values whenever a block starts past a multiple
+constexpr int holdLength = 12000;      // held programmes: the settings of a quarter second's start, so that
+                                       // the smoothers come to rest between changes
 
 /** 64-bit FNV-1a over 32-bit words. */
 class Fingerprint
@@ -52,6 +54,7 @@ struct ProgrammeCase
     int mainChannels;
     int sidechainChannels;
     int blockSize;
+    bool held;
     std::uint64_t expectedAudio;
     std::uint64_t expectedDisplays;
 };
@@ -164,7 +167,7 @@ ProgrammeResult runProgramme (const ProgrammeCase& c)
 
         if (start >= nextParameterTime)
         {
-            setParametersAt (rig, start);
+            setParametersAt (rig, c.held ? start / holdLength * holdLength : start);
             nextParameterTime = (start / parameterInterval + 1) * parameterInterval;
         }
 
@@ -219,20 +222,27 @@ TEST_P (ProgrammeChecksumTest, OutputMetersAndSpectraAreBitForBitAsRecorded)
     EXPECT_GT (result.largestGainReduction, 3.0f);
 }
 
-// Recorded from the engine as it was before the speed work; see the note at the top.
+// Recorded from the engine as it was before the speed work; see the note at the top. The held
+// programmes, whose bands spend most of the time with every smoother at rest, were added later and
+// recorded from the engine of that time, before its per-chunk control was reworked.
 const ProgrammeCase cases[] = {
-    { "Stereo_StereoSidechain_Block1", 2, 2, 1, 0x84383a3e6d6b03a3ull, 0x1f62f6674250335bull },
-    { "Stereo_StereoSidechain_Block37", 2, 2, 37, 0x3cdcd3516684aa33ull, 0x62ff22f0d12c58d9ull },
-    { "Stereo_StereoSidechain_Block512", 2, 2, 512, 0x59b3d8ba8a922196ull, 0x1c0a0a0d6bf1db65ull },
-    { "Stereo_StereoSidechain_Block4096", 2, 2, 4096, 0x94a356739d2faa71ull, 0x72f63bc22c2ba4dbull },
-    { "Mono_MonoSidechain_Block1", 1, 1, 1, 0x8f9fae6cf9f14e89ull, 0x44d2332b4841f8b6ull },
-    { "Mono_MonoSidechain_Block37", 1, 1, 37, 0x9563c8e1f640fa01ull, 0xd79e295424bdb8ull },
-    { "Mono_MonoSidechain_Block512", 1, 1, 512, 0x63839d88c13e7a55ull, 0x3f884bacbe743e59ull },
-    { "Mono_MonoSidechain_Block4096", 1, 1, 4096, 0x7f350a9b0aa13be6ull, 0xefac8c3f97d350feull },
-    { "Stereo_NoSidechain_Block1", 2, 0, 1, 0x1c652e16561c0729ull, 0xd484e527c67698f7ull },
-    { "Stereo_NoSidechain_Block37", 2, 0, 37, 0x69f4137ab9ec535ull, 0x56832c3a39087850ull },
-    { "Stereo_NoSidechain_Block512", 2, 0, 512, 0x69f8043424a3334cull, 0xfcfb1a0cc3772ec9ull },
-    { "Stereo_NoSidechain_Block4096", 2, 0, 4096, 0xba1de6eb5fc5f2c9ull, 0x218f28c664ed59fdull },
+    { "Stereo_StereoSidechain_Block1", 2, 2, 1, false, 0x84383a3e6d6b03a3ull, 0x1f62f6674250335bull },
+    { "Stereo_StereoSidechain_Block37", 2, 2, 37, false, 0x3cdcd3516684aa33ull, 0x62ff22f0d12c58d9ull },
+    { "Stereo_StereoSidechain_Block512", 2, 2, 512, false, 0x59b3d8ba8a922196ull, 0x1c0a0a0d6bf1db65ull },
+    { "Stereo_StereoSidechain_Block4096", 2, 2, 4096, false, 0x94a356739d2faa71ull, 0x72f63bc22c2ba4dbull },
+    { "Mono_MonoSidechain_Block1", 1, 1, 1, false, 0x8f9fae6cf9f14e89ull, 0x44d2332b4841f8b6ull },
+    { "Mono_MonoSidechain_Block37", 1, 1, 37, false, 0x9563c8e1f640fa01ull, 0xd79e295424bdb8ull },
+    { "Mono_MonoSidechain_Block512", 1, 1, 512, false, 0x63839d88c13e7a55ull, 0x3f884bacbe743e59ull },
+    { "Mono_MonoSidechain_Block4096", 1, 1, 4096, false, 0x7f350a9b0aa13be6ull, 0xefac8c3f97d350feull },
+    { "Stereo_NoSidechain_Block1", 2, 0, 1, false, 0x1c652e16561c0729ull, 0xd484e527c67698f7ull },
+    { "Stereo_NoSidechain_Block37", 2, 0, 37, false, 0x69f4137ab9ec535ull, 0x56832c3a39087850ull },
+    { "Stereo_NoSidechain_Block512", 2, 0, 512, false, 0x69f8043424a3334cull, 0xfcfb1a0cc3772ec9ull },
+    { "Stereo_NoSidechain_Block4096", 2, 0, 4096, false, 0xba1de6eb5fc5f2c9ull, 0x218f28c664ed59fdull },
+    { "Held_Stereo_StereoSidechain_Block1", 2, 2, 1, true, 0xb14b7fc690c89791ull, 0x3fe78fb3878d748eull },
+    { "Held_Stereo_StereoSidechain_Block37", 2, 2, 37, true, 0xed2b2df3f2a0cdc7ull, 0x152dbd16efd6c3b3ull },
+    { "Held_Stereo_StereoSidechain_Block512", 2, 2, 512, true, 0x6eced034ccb47241ull, 0x43513f9c592f1137ull },
+    { "Held_Mono_MonoSidechain_Block37", 1, 1, 37, true, 0x9389907297f28265ull, 0x5dcf336a1b89ed77ull },
+    { "Held_Stereo_NoSidechain_Block4096", 2, 0, 4096, true, 0xaef0533b373f25afull, 0xe353c92cfea6d408ull },
 };
 } // namespace
 
