@@ -12,6 +12,13 @@ namespace
 bool frequencyMoved (float f, float last) { return std::abs (f - last) > std::max (std::abs (last) * 0.0001f, 0.05f); }
 bool widthMoved (float w, float last) { return std::abs (w - last) > 0.001f; }
 
+float gainReductionOf (float meanSquare, float thresholdDb, float ratio) noexcept
+{
+    return dynamics::isCertainlyBelowKnee (meanSquare, thresholdDb)
+               ? 0.0f
+               : dynamics::softKneeGainReduction (dynamics::levelDbFromMeanSquare (meanSquare), thresholdDb, ratio);
+}
+
 #if defined(__GNUC__)
 using Pair = float __attribute__ ((vector_size (8)));
 inline Pair pairOf (float a, float b) noexcept { return Pair { a, b }; }
@@ -114,7 +121,7 @@ void BandEngine::resetFromSettings (const BandSettings& s, double sampleRate)
 {
     resetAllFilters();
     envelope = 0.0f;
-    gainReduction = 0.0f;
+    reductionInputs = {};
 
     active.setCurrentAndTargetValue (s.active ? 1.0f : 0.0f);
 
@@ -185,7 +192,7 @@ void BandEngine::clearRunState() noexcept
     detectorValid = false;
     peakValid = false;
     envelope = 0.0f;
-    gainReduction = 0.0f;
+    reductionInputs = {};
     refreshCountdown = 0;
 }
 
@@ -402,12 +409,10 @@ void BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan
 {
     // The gain computed here takes effect from the next chunk on, so the gain lags the detector by
     // one chunk.
-    const float previousReduction = gainReduction;
-    const float thresholdDb = threshold.getCurrentValue();
-    gainReduction = dynamics::isCertainlyBelowKnee (envelope, thresholdDb)
-                        ? 0.0f
-                        : dynamics::softKneeGainReduction (dynamics::levelDbFromMeanSquare (envelope), thresholdDb,
-                                                           ratio.getCurrentValue());
+    // A bell with a valid design reads the gain only where its design may be refreshed.
+    const bool gainRead = plan.full || ! peakValid || plan.refreshAllowed;
+    const float previousReduction = gainRead ? getGainReduction() : 0.0f;
+    reductionInputs = { envelope, threshold.getCurrentValue(), ratio.getCurrentValue(), true };
     const float g = makeup.getCurrentValue() - previousReduction;
 
     float fade[maxChunkLength];
@@ -434,7 +439,13 @@ void BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan
 
 BandMeterReading BandEngine::getMeterReading() const noexcept
 {
-    return { dynamics::levelDbFromMeanSquare (envelope), gainReduction };
+    return { dynamics::levelDbFromMeanSquare (envelope), getGainReduction() };
+}
+
+float BandEngine::getGainReduction() const noexcept
+{
+    const auto& r = reductionInputs;
+    return r.present ? gainReductionOf (r.envelope, r.thresholdDb, r.ratio) : 0.0f;
 }
 
 bool BandEngine::isDormant (bool switchedOn) const noexcept

@@ -97,7 +97,7 @@ public:
     float getCurrentWidth() const noexcept { return width.getCurrentValue(); }
     float getCurrentMakeup() const noexcept { return makeup.getCurrentValue(); }
     float getEnvelope() const noexcept { return envelope; }
-    float getGainReduction() const noexcept { return gainReduction; }
+    float getGainReduction() const noexcept;
     bool areDetectorCoefficientsValid() const noexcept { return detectorValid; }
     bool usesBandPassDetection() const noexcept { return bandPassDetection; }
     float getDetectorDesignFrequency() const noexcept { return lastDetectorFrequency; }
@@ -136,7 +136,18 @@ private:
     float lastDetectorFrequency = 0.0f, lastDetectorWidth = 0.0f;
     float lastPeakFrequency = 0.0f, lastPeakWidth = 0.0f, lastPeakGainDb = 0.0f;
     float envelope = 0.0f;
-    float gainReduction = 0.0f;
+
+    /** The gain reduction of the last chunk is worked out only when something reads it: a bell
+        reads it only where its design may be refreshed, one chunk in four, so the logarithm is
+        skipped for the others. What it is worked out from is kept instead; none means 0 dB.
+    */
+    struct ReductionInputs
+    {
+        float envelope = 0.0f, thresholdDb = 0.0f, ratio = 1.0f;
+        bool present = false;
+    };
+
+    ReductionInputs reductionInputs;
     int designCount = 0;
 
     PeakShape peakShape;
