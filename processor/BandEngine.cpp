@@ -245,6 +245,9 @@ void BandEngine::updateTimeCoefficients (double rate) noexcept
     const float attackMs = attack.getCurrentValue();
     const float releaseMs = release.getCurrentValue();
 
+    if (rate == coefficientRate && attackMs == coefficientAttackMs && releaseMs == coefficientReleaseMs)
+        return;
+
     if (rate != coefficientRate || attackMs != coefficientAttackMs)
         attackCoefficient = dynamics::timeCoefficient (attackMs, rate);
 
@@ -258,9 +261,9 @@ void BandEngine::updateTimeCoefficients (double rate) noexcept
 
 void BandEngine::advanceParameterSmoothers (int length) noexcept
 {
-    for (const auto& entry : parameterSmoothers ({}))
-        if (entry.first->isSmoothing())
-            entry.first->skip (length);
+    for (auto* smoother : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
+        if (smoother->isSmoothing())
+            smoother->skip (length);
 }
 
 void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered) noexcept
@@ -393,13 +396,10 @@ void BandEngine::beginActiveChunk (int detectSetting, double sampleRate, ChunkPl
     if (refreshAllowed)
         refreshCountdown = refreshInterval;
 
-    if (bandPass)
-    {
-        const bool changed = frequencyMoved (f, lastDetectorFrequency) || widthMoved (w, lastDetectorWidth);
-
-        if (! detectorValid || (refreshAllowed && changed))
-            designDetector (rate, f, w);
-    }
+    if (bandPass
+        && (! detectorValid
+            || (refreshAllowed && (frequencyMoved (f, lastDetectorFrequency) || widthMoved (w, lastDetectorWidth)))))
+        designDetector (rate, f, w);
 
     updateTimeCoefficients (rate);
     plan = { rate, f, w, full, refreshAllowed, bandPass && detectorValid };
@@ -420,10 +420,13 @@ void BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan
 
     if (! plan.full)
     {
-        const bool changed = frequencyMoved (plan.frequency, lastPeakFrequency) || widthMoved (plan.width, lastPeakWidth)
-                             || std::abs (g - lastPeakGainDb) > 0.01f;
+        const auto changed = [&]
+        {
+            return frequencyMoved (plan.frequency, lastPeakFrequency) || widthMoved (plan.width, lastPeakWidth)
+                   || std::abs (g - lastPeakGainDb) > 0.01f;
+        };
 
-        if (! peakValid || (plan.refreshAllowed && changed))
+        if (! peakValid || (plan.refreshAllowed && changed()))
             designPeak (plan.rate, plan.frequency, plan.width, g);
 
         applyPeak (s, fade);
