@@ -245,9 +245,6 @@ void BandEngine::updateTimeCoefficients (double rate) noexcept
     const float attackMs = attack.getCurrentValue();
     const float releaseMs = release.getCurrentValue();
 
-    if (rate == coefficientRate && attackMs == coefficientAttackMs && releaseMs == coefficientReleaseMs)
-        return;
-
     if (rate != coefficientRate || attackMs != coefficientAttackMs)
         attackCoefficient = dynamics::timeCoefficient (attackMs, rate);
 
@@ -401,7 +398,11 @@ void BandEngine::beginActiveChunk (int detectSetting, double sampleRate, ChunkPl
             || (refreshAllowed && (frequencyMoved (f, lastDetectorFrequency) || widthMoved (w, lastDetectorWidth)))))
         designDetector (rate, f, w);
 
-    updateTimeCoefficients (rate);
+    // Checked here, where it inlines: the times rarely move.
+    if (rate != coefficientRate || attack.getCurrentValue() != coefficientAttackMs
+        || release.getCurrentValue() != coefficientReleaseMs)
+        updateTimeCoefficients (rate);
+
     plan = { rate, f, w, full, refreshAllowed, bandPass && detectorValid };
 }
 
