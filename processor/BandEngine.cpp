@@ -408,9 +408,8 @@ void BandEngine::beginActiveChunk (int detectSetting, double sampleRate, ChunkPl
 
 void BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan) noexcept
 {
-    // The gain computed here takes effect from the next chunk on, so the gain lags the detector by
-    // one chunk.
-    // A bell with a valid design reads the gain only where its design may be refreshed.
+    // This chunk's gain reduction takes effect from the next chunk on, so the gain lags the detector
+    // by one chunk. A bell with a valid design reads it only where its design may be refreshed.
     const bool gainRead = plan.full || ! peakValid || plan.refreshAllowed;
     const float previousReduction = gainRead ? getGainReduction() : 0.0f;
     reductionInputs = { envelope, threshold.getCurrentValue(), ratio.getCurrentValue(), true };
