@@ -1,29 +1,18 @@
 #include "BandBank.h"
 
 #include "GainComputer.h"
+#include "LaneVectors.h"
+#include "SampleSanitiser.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
- #define CORVANE_LANE_VECTORS 1
- #define CORVANE_ALWAYS_INLINE __attribute__ ((always_inline))
-#else
- #define CORVANE_LANE_VECTORS 0
- #define CORVANE_ALWAYS_INLINE
-#endif
 
 namespace corvane
 {
 namespace
 {
 using dynamics::finitePowerOrZero;
-
-#if CORVANE_LANE_VECTORS
-// The helpers below pass wide vectors by value, which GCC flags as an ABI change outside AVX code;
-// they are always inlined into the functions built for those registers, so no call crosses it.
- #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 /** BiquadState::process, operation for operation, on one lane (float) or a register of lanes. */
 template <typename Value>
@@ -37,66 +26,7 @@ CORVANE_ALWAYS_INLINE inline Value processSection (Value x, Value& s1, Value& s2
 }
 
 #if CORVANE_LANE_VECTORS
-/** Width lanes in one register. GCC and Clang lower these to SSE, AVX or AVX-512 as the function
-    they are inlined into allows; elementwise, every operation is the scalar one.
-*/
-template <int Width>
-struct VectorTypes;
-
-template <>
-struct VectorTypes<4>
-{
-    typedef float Float __attribute__ ((vector_size (16)));
-    typedef std::int32_t Mask __attribute__ ((vector_size (16)));
-};
-
-template <>
-struct VectorTypes<8>
-{
-    typedef float Float __attribute__ ((vector_size (32)));
-    typedef std::int32_t Mask __attribute__ ((vector_size (32)));
-};
-
-template <int Width>
-struct Register
-{
-    using Float = typename VectorTypes<Width>::Float;
-    using Mask = typename VectorTypes<Width>::Mask;
-    static_assert (sizeof (Float) == Width * sizeof (float) && sizeof (Mask) == Width * sizeof (std::int32_t));
-
-    CORVANE_ALWAYS_INLINE static Float load (const float* p) noexcept
-    {
-        Float v;
-        std::memcpy (&v, p, sizeof (v));
-        return v;
-    }
-
-    CORVANE_ALWAYS_INLINE static void store (float* p, Float v) noexcept { std::memcpy (p, &v, sizeof (v)); }
-
-    CORVANE_ALWAYS_INLINE static Mask loadFlags (const std::int32_t* p) noexcept
-    {
-        Mask v;
-        std::memcpy (&v, p, sizeof (v));
-        return v != Mask {};
-    }
-
-    CORVANE_ALWAYS_INLINE static Float broadcast (float x) noexcept
-    {
-        // x copied into every lane (not 0 + x, which would turn −0 into +0); compilers emit one
-        // broadcast for the loop.
-        Float v {};
-
-        for (int i = 0; i < Width; ++i)
-            v[i] = x;
-
-        return v;
-    }
-
-    CORVANE_ALWAYS_INLINE static Float finitePowerOrZero (Float x) noexcept
-    {
-        return ((x >= Float {}) & (x <= broadcast (FLT_MAX))) ? x : Float {};
-    }
-};
+using lanes::Register;
 
 /** The inputs of one sample, shared by every lane. */
 struct SampleInputs
@@ -474,8 +404,9 @@ void BandBank::beginBlock (const std::array<BandEngine, numBands>& bands,
     }
 }
 
-void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
-                             const ChunkSignals& signals, double sampleRate) noexcept
+void BandBank::processChunk (std::array<BandEngine, numBands>& bands,
+                             const std::array<BandSettings, numBands>& settings, const ChunkSignals& signals,
+                             double sampleRate, std::array<BandEngine::GainStep, numBands>* steps) noexcept
 {
     // Running bands take the lowest lanes in slot order, so that only the registers in use work.
     int lanesInUse = 0;
@@ -485,7 +416,12 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std:
         auto& band = bands[slot];
         const auto& s = settings[slot];
         if (dormant[slot])
+        {
+            if (steps != nullptr)
+                (*steps)[slot] = {};
+
             continue;
+        }
 
         slotRan[slot] = band.shouldRun (s.active);
 
@@ -498,6 +434,13 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std:
         else
         {
             band.processInactiveChunk (signals.length);
+
+            if (steps != nullptr)
+            {
+                auto& step = (*steps)[slot];
+                step.kind = BandEngine::GainStep::Kind::none;
+                step.clearsBellMemory = band.takeBellMemoryCleared();
+            }
         }
     }
 
@@ -520,8 +463,76 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands, const std:
         if (! slotRan[slot])
             continue;
 
-        storeLane (laneOfSlot[slot], bands[slot], plans[slot].filteredDetector);
-        bands[slot].finishActiveChunk (signals, plans[slot]);
+        auto& band = bands[slot];
+        storeLane (laneOfSlot[slot], band, plans[slot].filteredDetector);
+
+        if (steps == nullptr)
+        {
+            band.finishActiveChunk (signals, plans[slot]);
+        }
+        else
+        {
+            auto& step = (*steps)[slot];
+            band.decideGainStep (plans[slot], signals.length, step);
+            step.clearsBellMemory = band.takeBellMemoryCleared();
+        }
     }
+}
+
+BandBank::SegmentPath BandBank::processSegment (std::array<BandEngine, numBands>& bands,
+                                                const std::array<BandSettings, numBands>& settings,
+                                                const ChunkSignals& segment, double sampleRate,
+                                                SegmentScratch& scratch) noexcept
+{
+    jassert (segment.length <= GainSchedule::maxLength);
+    const auto chunkAt = [&segment] (int start)
+    {
+        return ChunkSignals{ segment.dryLeft + start,
+                             segment.dryRight + start,
+                             segment.sideLeft + start,
+                             segment.sideRight + start,
+                             segment.outLeft + start,
+                             segment.outRight != nullptr ? segment.outRight + start : nullptr,
+                             std::min (BandEngine::maxChunkLength, segment.length - start) };
+    };
+
+    const auto n = (size_t) segment.length;
+    scratch.bandsBefore = bands;
+    std::copy (segment.outLeft, segment.outLeft + n, scratch.leftBefore.begin());
+
+    if (segment.outRight != nullptr)
+        std::copy (segment.outRight, segment.outRight + n, scratch.rightBefore.begin());
+
+    auto& schedule = scratch.schedule;
+    schedule.begin (bands);
+
+    for (auto& band : bands)
+        band.takeBellMemoryCleared();
+
+    for (int start = 0, chunk = 0; start < segment.length; start += BandEngine::maxChunkLength, ++chunk)
+        processChunk (bands, settings, chunkAt (start), sampleRate, &schedule.stepsOfChunk (chunk));
+
+    const bool swept = schedule.apply (segment, registerWidth);
+
+    if (schedule.hasFiniteBellMemories() && ! containsNonFinite (segment.outLeft, segment.length)
+        && (segment.outRight == nullptr || ! containsNonFinite (segment.outRight, segment.length)))
+    {
+        schedule.storeBellMemories (bands);
+        return swept ? SegmentPath::wavefront : SegmentPath::serial;
+    }
+
+    // A bell memory went non-finite, which only hostile input can make happen: run chunk by chunk
+    // from the start of the segment again, so that the band starts again from silence at its next
+    // chunk, as the schedule could not foresee.
+    bands = scratch.bandsBefore;
+    std::copy (scratch.leftBefore.begin(), scratch.leftBefore.begin() + (std::ptrdiff_t) n, segment.outLeft);
+
+    if (segment.outRight != nullptr)
+        std::copy (scratch.rightBefore.begin(), scratch.rightBefore.begin() + (std::ptrdiff_t) n, segment.outRight);
+
+    for (int start = 0; start < segment.length; start += BandEngine::maxChunkLength)
+        processChunk (bands, settings, chunkAt (start), sampleRate);
+
+    return SegmentPath::redone;
 }
 } // namespace corvane

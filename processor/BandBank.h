@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandEngine.h"
+#include "GainSchedule.h"
 #include "ParameterLayout.h"
 
 #include <array>
@@ -63,10 +64,38 @@ public:
     bool isDormant (int slot) const noexcept { return dormant[(size_t) slot]; }
 
     /** Does for every slot what BandEngine::processActiveChunk or processInactiveChunk would do,
-        in the same order per band; ran() tells which slots ran.
+        in the same order per band; ran() tells which slots ran. With steps, the gain stages are
+        only decided, one step per slot, and the output is left alone.
     */
     void processChunk (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
-                       const ChunkSignals& signals, double sampleRate) noexcept;
+                       const ChunkSignals& signals, double sampleRate,
+                       std::array<BandEngine::GainStep, numBands>* steps = nullptr) noexcept;
+
+    /** What processSegment needs besides the bank: the schedule of gain stages, and the bands and
+        output as they were before the segment, to do it again chunk by chunk. Large: the processor
+        owns one.
+    */
+    struct SegmentScratch
+    {
+        GainSchedule schedule;
+        std::array<BandEngine, numBands> bandsBefore;
+        std::array<float, GainSchedule::maxLength> leftBefore, rightBefore;
+    };
+
+    /** processChunk for every chunk of a segment of up to GainSchedule::maxLength samples, with
+        the same result: the detectors and decisions run chunk by chunk, then the gain stages of
+        the whole segment (see GainSchedule).
+    */
+    enum class SegmentPath
+    {
+        wavefront, // all bells in one sweep
+        serial,    // band after band per chunk: the steps changed within the segment
+        redone     // chunk by chunk again, because a bell memory went non-finite
+    };
+
+    SegmentPath processSegment (std::array<BandEngine, numBands>& bands,
+                                const std::array<BandSettings, numBands>& settings, const ChunkSignals& segment,
+                                double sampleRate, SegmentScratch& scratch) noexcept;
 
     /** Whether the slot ran in the last chunk; only then does its band have a meter reading. */
     bool ran (int slot) const noexcept { return slotRan[(size_t) slot]; }

@@ -35,6 +35,57 @@ struct Pair
 inline Pair pairOf (float a, float b) noexcept { return Pair { { a, b } }; }
 #endif
 
+/** The bell on the output, mixed in by the fade. */
+void applyBell (const BiquadCoefficients& c, BiquadState& leftMemory, BiquadState& rightMemory, const ChunkSignals& s,
+                const float* fade) noexcept
+{
+    auto left = leftMemory;
+
+    if (s.outRight == nullptr)
+    {
+        for (int j = 0; j < s.length; ++j)
+        {
+            const float x = s.outLeft[j];
+            s.outLeft[j] = (left.process (c, x) - x) * fade[j] + x;
+        }
+
+        leftMemory = left;
+        return;
+    }
+
+    // Left and right side by side in one register: the same operations on both lanes.
+    const Pair b0 = pairOf (c.b0, c.b0), b1 = pairOf (c.b1, c.b1), b2 = pairOf (c.b2, c.b2);
+    const Pair a1 = pairOf (c.a1, c.a1), a2 = pairOf (c.a2, c.a2);
+    Pair s1 = pairOf (left.s1, rightMemory.s1), s2 = pairOf (left.s2, rightMemory.s2);
+
+    for (int j = 0; j < s.length; ++j)
+    {
+        const Pair x = pairOf (s.outLeft[j], s.outRight[j]);
+        const Pair y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        const Pair out = (y - x) * pairOf (fade[j], fade[j]) + x;
+        s.outLeft[j] = out[0];
+        s.outRight[j] = out[1];
+    }
+
+    leftMemory = { s1[0], s2[0] };
+    rightMemory = { s1[1], s2[1] };
+}
+
+void applyBroadbandGain (const ChunkSignals& s, const float* fade, float gainDb) noexcept
+{
+    const float g = std::isfinite (gainDb) ? gainDb : 0.0f;
+    const float gain = dynamics::decibelsToGain (g) - 1.0f;
+
+    for (int j = 0; j < s.length; ++j)
+        s.outLeft[j] *= 1.0f + gain * fade[j];
+
+    if (s.outRight != nullptr)
+        for (int j = 0; j < s.length; ++j)
+            s.outRight[j] *= 1.0f + gain * fade[j];
+}
+
 struct DetectorFilters
 {
     const BiquadCoefficients& coefficients;
@@ -166,6 +217,7 @@ void BandEngine::resetPeakFilters() noexcept
 {
     peakLeft.reset();
     peakRight.reset();
+    bellMemoryCleared = true;
 }
 
 void BandEngine::resetAllFilters() noexcept
@@ -287,58 +339,19 @@ void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered) 
     }
 }
 
-void BandEngine::applyPeak (const ChunkSignals& s, const float* fade) noexcept
+void BandEngine::applyGainStep (const GainStep& step, BiquadState& left, BiquadState& right,
+                                const ChunkSignals& s) noexcept
 {
-    // Without a valid design the bell passes the signal: (x - x) * a + x is x.
-    if (! peakValid)
-        return;
-
-    const auto c = peakCoefficients;
-    auto left = peakLeft;
-
-    if (s.outRight == nullptr)
+    if (step.clearsBellMemory)
     {
-        for (int j = 0; j < s.length; ++j)
-        {
-            const float x = s.outLeft[j];
-            s.outLeft[j] = (left.process (c, x) - x) * fade[j] + x;
-        }
-
-        peakLeft = left;
-        return;
+        left.reset();
+        right.reset();
     }
 
-    // Left and right side by side in one register: the same operations on both lanes.
-    const Pair b0 = pairOf (c.b0, c.b0), b1 = pairOf (c.b1, c.b1), b2 = pairOf (c.b2, c.b2);
-    const Pair a1 = pairOf (c.a1, c.a1), a2 = pairOf (c.a2, c.a2);
-    Pair s1 = pairOf (left.s1, peakRight.s1), s2 = pairOf (left.s2, peakRight.s2);
-
-    for (int j = 0; j < s.length; ++j)
-    {
-        const Pair x = pairOf (s.outLeft[j], s.outRight[j]);
-        const Pair y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        const Pair out = (y - x) * pairOf (fade[j], fade[j]) + x;
-        s.outLeft[j] = out[0];
-        s.outRight[j] = out[1];
-    }
-
-    peakLeft = { s1[0], s2[0] };
-    peakRight = { s1[1], s2[1] };
-}
-
-void BandEngine::applyBroadbandGain (const ChunkSignals& s, const float* fade, float gainDb) noexcept
-{
-    const float g = std::isfinite (gainDb) ? gainDb : 0.0f;
-    const float gain = dynamics::decibelsToGain (g) - 1.0f;
-
-    for (int j = 0; j < s.length; ++j)
-        s.outLeft[j] *= 1.0f + gain * fade[j];
-
-    if (s.outRight != nullptr)
-        for (int j = 0; j < s.length; ++j)
-            s.outRight[j] *= 1.0f + gain * fade[j];
+    if (step.kind == GainStep::Kind::bell)
+        applyBell (step.coefficients, left, right, s, step.fade);
+    else if (step.kind == GainStep::Kind::broadband)
+        applyBroadbandGain (s, step.fade, step.gainDb);
 }
 
 //==============================================================================
@@ -408,6 +421,13 @@ void BandEngine::beginActiveChunk (int detectSetting, double sampleRate, ChunkPl
 
 void BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan) noexcept
 {
+    GainStep step;
+    decideGainStep (plan, s.length, step);
+    applyGainStep (step, peakLeft, peakRight, s);
+}
+
+void BandEngine::decideGainStep (const ChunkPlan& plan, int length, GainStep& step) noexcept
+{
     // This chunk's gain reduction takes effect from the next chunk on, so the gain lags the detector
     // by one chunk. A bell with a valid design reads it only where its design may be refreshed.
     const bool gainRead = plan.full || ! peakValid || plan.refreshAllowed;
@@ -415,8 +435,8 @@ void BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan
     reductionInputs = { envelope, threshold.getCurrentValue(), ratio.getCurrentValue(), true };
     const float g = makeup.getCurrentValue() - previousReduction;
 
-    float fade[maxChunkLength];
-    fillRamp (active, fade, s.length);
+    step.fadeIsWhole = ! active.isSmoothing() && active.getCurrentValue() == 1.0f;
+    fillRamp (active, step.fade, length);
 
     if (! plan.full)
     {
@@ -429,15 +449,18 @@ void BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan
         if (! peakValid || (plan.refreshAllowed && changed()))
             designPeak (plan.rate, plan.frequency, plan.width, g);
 
-        applyPeak (s, fade);
+        // Without a valid design the bell passes the signal.
+        step.kind = peakValid ? GainStep::Kind::bell : GainStep::Kind::none;
+        step.coefficients = peakCoefficients;
     }
     else
     {
-        applyBroadbandGain (s, fade, g);
+        step.kind = GainStep::Kind::broadband;
+        step.gainDb = g;
     }
 
-    refreshCountdown = std::max (0, refreshCountdown - s.length);
-    advanceParameterSmoothers (s.length);
+    refreshCountdown = std::max (0, refreshCountdown - length);
+    advanceParameterSmoothers (length);
 }
 
 BandMeterReading BandEngine::getMeterReading() const noexcept

@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <utility>
 
 namespace corvane
@@ -73,6 +74,28 @@ public:
         bool full, refreshAllowed, filteredDetector;
     };
 
+    /** What a band's gain stage does to the output in one chunk, decided before it is done: the
+        bell with its coefficients, the broadband gain, or nothing. The bell memory it runs on is
+        kept apart (see applyGainStep), so the decisions of many chunks can be made first and the
+        output worked out after them.
+    */
+    struct GainStep
+    {
+        enum class Kind : std::uint8_t
+        {
+            none,
+            bell,
+            broadband
+        };
+
+        Kind kind = Kind::none;
+        bool clearsBellMemory = false; // the bell memory is cleared before the chunk
+        bool fadeIsWhole = false;      // every fade value is 1
+        BiquadCoefficients coefficients;
+        float gainDb = 0.0f;
+        float fade[maxChunkLength]{};
+    };
+
     /** The three steps of processActiveChunk: control work and detector design, the detector itself
         (which touches only the detector filters and the envelope), then the gain computer and the
         bell or broadband gain on the output. The plan is filled in place: returned by value, the
@@ -81,6 +104,20 @@ public:
     void beginActiveChunk (int detect, double sampleRate, ChunkPlan& plan) noexcept;
     void runDetector (const ChunkSignals& signals, int source, bool filtered) noexcept;
     void finishActiveChunk (const ChunkSignals& signals, const ChunkPlan& plan) noexcept;
+
+    /** finishActiveChunk without touching the output or the bell memory: what it would do to them
+        goes into the step.
+    */
+    void decideGainStep (const ChunkPlan& plan, int length, GainStep& step) noexcept;
+
+    /** Does a decided step to the output, with the given bell memory (right is unused for a mono
+        output).
+    */
+    static void applyGainStep (const GainStep& step, BiquadState& left, BiquadState& right,
+                               const ChunkSignals& signals) noexcept;
+
+    /** Whether the bell memory was cleared since this was last asked. */
+    bool takeBellMemoryCleared() noexcept { return std::exchange (bellMemoryCleared, false); }
 
     /** The detector level and gain reduction of the last chunk the band ran. The level is only
         worked out here, for the meters, which read one value a block.
@@ -107,6 +144,7 @@ public:
 
 private:
     friend class BandBank;
+    friend class GainSchedule;
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     void resetDetectorFilters() noexcept;
@@ -114,8 +152,6 @@ private:
     void clearRunState() noexcept;
     bool designDetector (double rate, float f, float w) noexcept;
     bool designPeak (double rate, float f, float w, float gainDb) noexcept;
-    void applyPeak (const ChunkSignals& signals, const float* fade) noexcept;
-    void applyBroadbandGain (const ChunkSignals& signals, const float* fade, float gainDb) noexcept;
     void advanceParameterSmoothers (int length) noexcept;
 
     /** The seven parameter smoothers with the setting each follows, in field order. */
@@ -128,6 +164,7 @@ private:
     Smoother active, frequency, width, threshold, ratio, attack, release, makeup;
 
     bool wasActive = false;
+    bool bellMemoryCleared = false;
     bool bandPassDetection = false;
     bool fullBand = false;
     bool detectorValid = false;

@@ -258,13 +258,13 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (int slot = 0; slot < numBands; ++slot)
         anyBandAwake = anyBandAwake || ! bandBank.isDormant (slot);
 
-    for (int start = 0; anyBandAwake && start < n; start += BandEngine::maxChunkLength)
+    for (int start = 0; anyBandAwake && start < n; start += GainSchedule::maxLength)
     {
-        const int length = juce::jmin (BandEngine::maxChunkLength, n - start);
+        const int length = juce::jmin (GainSchedule::maxLength, n - start);
         const ChunkSignals signals { dry0 + start, dry1 + start, side0 + start, side1 + start, out0 + start,
                                      out1 != nullptr ? out1 + start : nullptr, length };
 
-        bandBank.processChunk (bandEngines, settings, signals, currentSampleRate);
+        bandBank.processSegment (bandEngines, settings, signals, currentSampleRate, *segmentScratch);
     }
 
     // The meters show where each band stands at the end of the block (a dormant band never ran).

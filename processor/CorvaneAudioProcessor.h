@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandBank.h"
 #include "BandEngine.h"
 #include "BandModel.h"
 #include "CompactTree.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 /** The plug-in's audio processor: buses, parameters, the ten band engines, the analyser, the state,
     presets and undo history. It owns everything that must outlive the editor.
@@ -206,6 +208,11 @@ private:
     std::array<std::atomic<float>, corvane::numBands> detectorLevels{};
 
     std::array<corvane::BandEngine, corvane::numBands> bandEngines;
+
+    // The bands' gain stages are worked out a segment at a time; what that needs is large, so it
+    // is made once here rather than on the audio thread's stack.
+    std::unique_ptr<corvane::BandBank::SegmentScratch> segmentScratch =
+        std::make_unique<corvane::BandBank::SegmentScratch>();
 
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     Smoother mixSmoother, outputGainSmoother, powerSmoother;

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -19,10 +21,11 @@ namespace
 {
 enum class Scenario
 {
-    mixedSteady,      // every source, band and full detection, a full band, inactive slots
-    switching,        // bands, detection, sources and full width switching mid-stream
-    gliding,          // frequency, width and threshold of every band moving all the time
-    monoOutputGliding // as gliding, with no right output channel and a mono sidechain
+    mixedSteady,       // every source, band and full detection, a full band, inactive slots
+    switching,         // bands, detection, sources and full width switching mid-stream
+    gliding,           // frequency, width and threshold of every band moving all the time
+    monoOutputGliding, // as gliding, with no right output channel and a mono sidechain
+    overflowing        // input near the largest float through bells at full boost: their memories overflow
 };
 
 struct BankCase
@@ -71,6 +74,13 @@ BandSettings settingsFor (Scenario scenario, int slot, long long time)
             break;
         }
 
+        case Scenario::overflowing:
+            s.active = true;
+            s.width = slot == 8 ? 10.0f : 1.0f;
+            s.threshold = 0.0f;
+            s.makeup = 24.0f;
+            break;
+
         case Scenario::gliding:
         case Scenario::monoOutputGliding:
         {
@@ -111,6 +121,11 @@ protected:
             sideRight[(size_t) i] = mono ? sideLeft[(size_t) i] : tone (6000.0, 0.3) + noise (0.1f);
         }
 
+        if (GetParam().scenario == Scenario::overflowing)
+            for (auto* channel : { &dryLeft, &dryRight })
+                for (auto& sample : *channel)
+                    sample *= 3.0e38f;
+
         for (auto* out : { &referenceLeft, &bankLeft })
             *out = dryLeft;
 
@@ -145,12 +160,94 @@ protected:
         return lengths;
     }
 
+    /** New targets for both sets of bands at a block starting at time. */
+    void setTargets (std::array<BandSettings, numBands>& settings, long long time)
+    {
+        for (int slot = 0; slot < numBands; ++slot)
+        {
+            settings[(size_t) slot] = settingsFor (GetParam().scenario, slot, time);
+            referenceBands[(size_t) slot].setTargets (settings[(size_t) slot]);
+            bankBands[(size_t) slot].setTargets (settings[(size_t) slot]);
+        }
+    }
+
+    /** One chunk of the reference bands, by the per-band path. */
+    void runReferenceChunk (size_t at, int length, const std::array<BandSettings, numBands>& settings)
+    {
+        const bool mono = GetParam().scenario == Scenario::monoOutputGliding;
+        const ChunkSignals reference{ &dryLeft[at],   &dryRight[at],      &sideLeft[at],
+                                      &sideRight[at], &referenceLeft[at], mono ? nullptr : &referenceRight[at],
+                                      length };
+
+        for (int slot = 0; slot < numBands; ++slot)
+        {
+            auto& band = referenceBands[(size_t) slot];
+            const auto& s = settings[(size_t) slot];
+            referenceRan[(size_t) slot] = band.shouldRun (s.active);
+
+            if (referenceRan[(size_t) slot])
+            {
+                const auto reading = band.processActiveChunk (reference, s.source, s.detect, rate);
+                largestReduction = std::max (largestReduction, reading.gainReductionDb);
+                (band.usesBandPassDetection() && band.areDetectorCoefficientsValid() ? filteredChunks
+                                                                                     : unfilteredChunks)++;
+            }
+            else
+            {
+                band.processInactiveChunk (length);
+            }
+        }
+    }
+
+    /** Whether both sets of bands stand alike after a chunk: what ran, meters, envelopes. */
+    bool bandsMatch (const BandBank& bank) const;
+
     std::vector<float> dryLeft, dryRight, sideLeft, sideRight;
     std::vector<float> referenceLeft, referenceRight, bankLeft, bankRight;
     std::array<BandEngine, numBands> referenceBands, bankBands;
+    std::array<bool, numBands> referenceRan{};
+    float largestReduction = 0.0f;
+    int filteredChunks = 0, unfilteredChunks = 0;
 };
 
 bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+bool BandBankTest::bandsMatch (const BandBank& bank) const
+{
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    {
+        const auto& band = referenceBands[slot];
+        const auto& other = bankBands[slot];
+
+        if (bank.ran ((int) slot) != referenceRan[slot])
+            return false;
+
+        if (referenceRan[slot])
+        {
+            const auto reading = band.getMeterReading(), bankReading = other.getMeterReading();
+
+            if (! sameBits (reading.levelDb, bankReading.levelDb)
+                || ! sameBits (reading.gainReductionDb, bankReading.gainReductionDb))
+                return false;
+        }
+
+        if (! sameBits (band.getEnvelope(), other.getEnvelope())
+            || ! sameBits (band.getGainReduction(), other.getGainReduction()))
+            return false;
+    }
+
+    return true;
+}
+
+/** The first sample in [from, to) where the two outputs differ, or -1. */
+int firstDifference (const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+        if (! sameBits (a[i], b[i]))
+            return (int) i;
+
+    return -1;
+}
 
 TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
 {
@@ -162,65 +259,30 @@ TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
         GTEST_SKIP() << "this CPU has no " << GetParam().registerWidth << "-float registers";
 
     std::array<BandSettings, numBands> settings;
-
     long long time = 0;
     int firstMismatch = -1;
-    float largestReduction = 0.0f;
-    int filteredChunks = 0, unfilteredChunks = 0;
 
     for (const int n : blockLengths())
     {
-        for (int slot = 0; slot < numBands; ++slot)
-        {
-            settings[(size_t) slot] = settingsFor (GetParam().scenario, slot, time);
-            referenceBands[(size_t) slot].setTargets (settings[(size_t) slot]);
-            bankBands[(size_t) slot].setTargets (settings[(size_t) slot]);
-        }
-
+        setTargets (settings, time);
         bank.beginBlock (bankBands, settings);
 
         for (int start = 0; start < n && firstMismatch < 0; start += BandEngine::maxChunkLength)
         {
             const auto at = (size_t) (time + start);
             const int length = std::min (BandEngine::maxChunkLength, n - start);
-            const ChunkSignals reference { &dryLeft[at], &dryRight[at], &sideLeft[at], &sideRight[at],
-                                           &referenceLeft[at], mono ? nullptr : &referenceRight[at], length };
             const ChunkSignals parallel { &dryLeft[at], &dryRight[at], &sideLeft[at], &sideRight[at],
                                           &bankLeft[at], mono ? nullptr : &bankRight[at], length };
 
             bank.processChunk (bankBands, settings, parallel, rate);
+            runReferenceChunk (at, length, settings);
 
-            for (int slot = 0; slot < numBands; ++slot)
-            {
-                auto& band = referenceBands[(size_t) slot];
-                const auto& s = settings[(size_t) slot];
-                bool same = bank.ran (slot) == band.shouldRun (s.active);
-
-                if (band.shouldRun (s.active))
-                {
-                    const auto reading = band.processActiveChunk (reference, s.source, s.detect, rate);
-                    const auto bankReading = bankBands[(size_t) slot].getMeterReading();
-                    same = same && sameBits (reading.levelDb, bankReading.levelDb)
-                           && sameBits (reading.gainReductionDb, bankReading.gainReductionDb);
-                    largestReduction = std::max (largestReduction, reading.gainReductionDb);
-                    (band.usesBandPassDetection() && band.areDetectorCoefficientsValid() ? filteredChunks : unfilteredChunks)++;
-                }
-                else
-                {
-                    band.processInactiveChunk (length);
-                }
-
-                same = same && sameBits (band.getEnvelope(), bankBands[(size_t) slot].getEnvelope())
-                       && sameBits (band.getGainReduction(), bankBands[(size_t) slot].getGainReduction());
-
-                if (! same && firstMismatch < 0)
-                    firstMismatch = (int) at;
-            }
-
-            for (int j = 0; j < length && firstMismatch < 0; ++j)
-                if (! sameBits (referenceLeft[at + (size_t) j], bankLeft[at + (size_t) j])
-                    || ! sameBits (referenceRight[at + (size_t) j], bankRight[at + (size_t) j]))
-                    firstMismatch = (int) at + j;
+            if (! bandsMatch (bank))
+                firstMismatch = (int) at;
+            else if (const int left = firstDifference (referenceLeft, bankLeft, at, at + (size_t) length); left >= 0)
+                firstMismatch = left;
+            else
+                firstMismatch = firstDifference (referenceRight, bankRight, at, at + (size_t) length);
         }
 
         time += n;
@@ -234,31 +296,118 @@ TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
     EXPECT_GT (unfilteredChunks, 0);
 }
 
-std::vector<BankCase> allCases()
+/** The same comparison a segment at a time, as processBlock runs the bank: the detectors and the
+    decisions chunk by chunk, then the gain stages of the whole segment at once.
+*/
+class BandBankSegmentTest : public BandBankTest
+{
+};
+
+TEST_P (BandBankSegmentTest, MatchesThePerBandPathBitForBit)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const bool mono = GetParam().scenario == Scenario::monoOutputGliding;
+    BandBank bank;
+
+    if (! bank.useRegisterWidth (GetParam().registerWidth))
+        GTEST_SKIP() << "this CPU has no " << GetParam().registerWidth << "-float registers";
+
+    const auto scratch = std::make_unique<BandBank::SegmentScratch>();
+    std::array<int, 3> paths{};
+    std::array<BandSettings, numBands> settings;
+    long long time = 0;
+    int firstMismatch = -1;
+
+    for (const int n : blockLengths())
+    {
+        if (firstMismatch >= 0)
+            break;
+
+        setTargets (settings, time);
+        bank.beginBlock (bankBands, settings);
+
+        for (int start = 0; start < n; start += GainSchedule::maxLength)
+        {
+            const auto at = (size_t) (time + start);
+            const ChunkSignals segment{ &dryLeft[at],
+                                        &dryRight[at],
+                                        &sideLeft[at],
+                                        &sideRight[at],
+                                        &bankLeft[at],
+                                        mono ? nullptr : &bankRight[at],
+                                        std::min (GainSchedule::maxLength, n - start) };
+            ++paths[(size_t) bank.processSegment (bankBands, settings, segment, rate, *scratch)];
+        }
+
+        for (int start = 0; start < n; start += BandEngine::maxChunkLength)
+            runReferenceChunk ((size_t) (time + start), std::min (BandEngine::maxChunkLength, n - start), settings);
+
+        const auto from = (size_t) time, to = (size_t) (time + n);
+
+        if (! bandsMatch (bank))
+            firstMismatch = (int) time;
+        else if (const int left = firstDifference (referenceLeft, bankLeft, from, to); left >= 0)
+            firstMismatch = left;
+        else
+            firstMismatch = firstDifference (referenceRight, bankRight, from, to);
+
+        time += n;
+    }
+
+    EXPECT_EQ (firstMismatch, -1) << "first difference in the block from sample " << firstMismatch;
+
+    const auto wavefronts = paths[(size_t) BandBank::SegmentPath::wavefront];
+    const auto serials = paths[(size_t) BandBank::SegmentPath::serial];
+    const auto redone = paths[(size_t) BandBank::SegmentPath::redone];
+
+    // Each path must have been taken where its scenario calls for it: overflowing bells are redone
+    // chunk by chunk, switching bands change their steps within segments, and otherwise every
+    // segment of a vector width is one sweep.
+    const auto scenario = GetParam().scenario;
+    EXPECT_EQ (redone > 0, scenario == Scenario::overflowing);
+
+    if (scenario == Scenario::switching)
+    {
+        EXPECT_GT (serials, 0);
+    }
+
+    if (GetParam().registerWidth == 1)
+    {
+        EXPECT_EQ (wavefronts, 0);
+    }
+    else if (scenario != Scenario::overflowing)
+    {
+        EXPECT_GT (wavefronts, 0);
+    }
+}
+
+std::vector<BankCase> allCases (bool withOverflow)
 {
     static const std::vector<std::pair<const char*, int>> blocks { { "Block1", 1 },     { "Block2", 2 },
                                                                    { "Block3", 3 },     { "Block31", 31 },
                                                                    { "Block32", 32 },   { "Block33", 33 },
                                                                    { "Block512", 512 }, { "Block513", 513 },
                                                                    { "RandomBlocks", 0 } };
-    static const std::vector<std::pair<const char*, Scenario>> scenarios {
-        { "MixedSteady", Scenario::mixedSteady },
-        { "Switching", Scenario::switching },
-        { "Gliding", Scenario::gliding },
-        { "MonoOutputGliding", Scenario::monoOutputGliding }
-    };
+    static const std::vector<std::pair<const char*, Scenario>> scenarios{ { "MixedSteady", Scenario::mixedSteady },
+                                                                          { "Switching", Scenario::switching },
+                                                                          { "Gliding", Scenario::gliding },
+                                                                          { "MonoOutputGliding",
+                                                                            Scenario::monoOutputGliding },
+                                                                          { "Overflowing", Scenario::overflowing } };
 
     static const std::vector<std::pair<const char*, int>> widths { { "Scalar", 1 }, { "Sse", 4 }, { "Avx2", 8 } };
 
-    // Names live as long as the test program; the strings are built once.
-    static std::vector<std::string> names;
+    // Names live as long as the test program; a deque keeps them in place as it grows.
+    static std::deque<std::string> names;
     std::vector<BankCase> cases;
-    names.reserve (blocks.size() * scenarios.size() * widths.size());
 
     for (const auto& [widthName, width] : widths)
         for (const auto& [scenarioName, scenario] : scenarios)
             for (const auto& [blockName, size] : blocks)
             {
+                if (scenario == Scenario::overflowing && ! withOverflow)
+                    continue;
+
                 names.push_back (std::string (widthName) + "_" + scenarioName + "_" + blockName);
                 cases.push_back ({ names.back().c_str(), size, scenario, width });
             }
@@ -267,5 +416,9 @@ std::vector<BankCase> allCases()
 }
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P (Cases, BandBankTest, ::testing::ValuesIn (allCases()),
-                          [] (const ::testing::TestParamInfo<BankCase>& caseInfo) { return std::string (caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Cases, BandBankTest, ::testing::ValuesIn (allCases (false)),
+                          [] (const ::testing::TestParamInfo<BankCase>& caseInfo)
+                          { return std::string (caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Cases, BandBankSegmentTest, ::testing::ValuesIn (allCases (true)),
+                          [] (const ::testing::TestParamInfo<BankCase>& caseInfo)
+                          { return std::string (caseInfo.param.name); });
