@@ -25,6 +25,11 @@ CORVANE_ALWAYS_INLINE inline Value processSection (Value x, Value& s1, Value& s2
     return y;
 }
 
+/** How the lanes of a chunk listen: each as its flags say, or every lane filtered and on one source
+    (0 main, 1 sidechain, 2 both), which needs neither the flags nor the unfiltered powers.
+*/
+constexpr int byFlags = -1;
+
 #if CORVANE_LANE_VECTORS
 using lanes::Register;
 
@@ -40,6 +45,37 @@ struct SampleInputs
         return { ml, mr, sl, sr, (ml * ml + mr * mr) * 0.5f, (sl * sl + sr * sr) * 0.5f };
     }
 };
+
+/** The power a lane's envelope follows, from the filtered powers of main and sidechain. Adding +0
+    leaves a power (never -0) unchanged, so "main" alone is main + 0, as with the flags.
+*/
+template <int listening, typename Float, typename Mask>
+CORVANE_ALWAYS_INLINE inline Float heardPower (Float main, Float side, Mask onMain, Mask onSide) noexcept
+{
+    if constexpr (listening == 0)
+        return main;
+    else if constexpr (listening == 1)
+        return side;
+    else if constexpr (listening == 2)
+        return main + side;
+    else
+        return (onMain ? main : Float{}) + (onSide ? side : Float{});
+}
+
+/** The envelope step of a register of lanes, as the scalar one: (1 - c) * x + c * envelope with c
+    the attack coefficient where x is above the envelope and the release coefficient elsewhere.
+    Both candidates are worked out before the choice, so that the envelope's own recursion waits
+    on a multiply and an add, not also on the comparison, the choice and a subtraction.
+*/
+template <typename R>
+CORVANE_ALWAYS_INLINE inline typename R::Float envelopeStep (typename R::Float x, typename R::Float envelope,
+                                                             typename R::Float rise, typename R::Float fall) noexcept
+{
+    const auto one = R::broadcast (1.0f);
+    const auto attacked = (one - rise) * x + rise * envelope;
+    const auto released = (one - fall) * x + fall * envelope;
+    return R::finitePowerOrZero (x > envelope ? attacked : released);
+}
 
 /** Width bands from lane g on, one register per quantity, held in registers for a chunk. */
 template <int Width>
@@ -72,6 +108,7 @@ struct LaneGroup
     {
     }
 
+    template <int listening>
     CORVANE_ALWAYS_INLINE void step (const SampleInputs& in) noexcept
     {
         const Float half = R::broadcast (0.5f);
@@ -80,13 +117,17 @@ struct LaneGroup
         const Float ysl = processSection (R::broadcast (in.sideLeft), sl1, sl2, c0, c1, c2, d1, d2);
         const Float ysr = processSection (R::broadcast (in.sideRight), sr1, sr2, c0, c1, c2, d1, d2);
 
-        const Float main = filter ? (yml * yml + ymr * ymr) * half : R::broadcast (in.rawMain);
-        const Float side = filter ? (ysl * ysl + ysr * ysr) * half : R::broadcast (in.rawSide);
+        Float main = (yml * yml + ymr * ymr) * half;
+        Float side = (ysl * ysl + ysr * ysr) * half;
 
-        // Adding +0 leaves a power (never −0) unchanged, so "main" alone is main + 0.
-        const Float x = R::finitePowerOrZero ((onMain ? main : Float{}) + (onSide ? side : Float{}));
-        const Float c = x > env ? rise : fall;
-        env = R::finitePowerOrZero ((R::broadcast (1.0f) - c) * x + c * env);
+        if constexpr (listening == byFlags)
+        {
+            main = filter ? main : R::broadcast (in.rawMain);
+            side = filter ? side : R::broadcast (in.rawSide);
+        }
+
+        const Float x = R::finitePowerOrZero (heardPower<listening> (main, side, onMain, onSide));
+        env = envelopeStep<R> (x, env, rise, fall);
     }
 
     CORVANE_ALWAYS_INLINE void store (BandBank::LaneData& d, size_t g) const noexcept
@@ -148,6 +189,7 @@ struct LastTwoLanes
     {
     }
 
+    template <int listening>
     CORVANE_ALWAYS_INLINE void step (const SampleInputs& in) noexcept
     {
         const Float input{ in.mainLeft, in.mainLeft, in.mainRight, in.mainRight,
@@ -159,15 +201,18 @@ struct LastTwoLanes
         // upper half repeats them), as the per-band (l * l + r * r) * 0.5.
         const Float left = __builtin_shufflevector (squares, squares, 0, 1, 4, 5, 0, 1, 4, 5);
         const Float right = __builtin_shufflevector (squares, squares, 2, 3, 6, 7, 2, 3, 6, 7);
-        const Float raw{
-            in.rawMain, in.rawMain, in.rawSide, in.rawSide, in.rawMain, in.rawMain, in.rawSide, in.rawSide
-        };
-        const Float heard = filter ? (left + right) * R::broadcast (0.5f) : raw;
-        const Float side = __builtin_shufflevector (heard, heard, 2, 3, 0, 1, 6, 7, 4, 5);
+        Float heard = (left + right) * R::broadcast (0.5f);
 
-        const Float x = R::finitePowerOrZero ((onMain ? heard : Float{}) + (onSide ? side : Float{}));
-        const Float c = x > env ? rise : fall;
-        env = R::finitePowerOrZero ((R::broadcast (1.0f) - c) * x + c * env);
+        if constexpr (listening == byFlags)
+        {
+            const Float raw{ in.rawMain, in.rawMain, in.rawSide, in.rawSide,
+                             in.rawMain, in.rawMain, in.rawSide, in.rawSide };
+            heard = filter ? heard : raw;
+        }
+
+        const Float side = __builtin_shufflevector (heard, heard, 2, 3, 0, 1, 6, 7, 4, 5);
+        const Float x = R::finitePowerOrZero (heardPower<listening> (heard, side, onMain, onSide));
+        env = envelopeStep<R> (x, env, rise, fall);
     }
 
     CORVANE_ALWAYS_INLINE void store (BandBank::LaneData& d) const noexcept
@@ -195,8 +240,9 @@ struct LastTwoLanes
 /** The detectors of lanesToRun lanes, Width at a time, each register group's memories held in
     registers for the whole chunk.
 */
-template <int Width>
-CORVANE_ALWAYS_INLINE inline void runLaneGroups (const ChunkSignals& s, int lanesToRun, BandBank::LaneData& d) noexcept
+template <int Width, int listening>
+CORVANE_ALWAYS_INLINE inline void runLaneGroupsAs (const ChunkSignals& s, int lanesToRun,
+                                                   BandBank::LaneData& d) noexcept
 {
     if constexpr (Width == 8)
     {
@@ -212,8 +258,8 @@ CORVANE_ALWAYS_INLINE inline void runLaneGroups (const ChunkSignals& s, int lane
             for (int j = 0; j < s.length; ++j)
             {
                 const auto in = SampleInputs::at (s, j);
-                first.step (in);
-                rest.step (in);
+                first.template step<listening> (in);
+                rest.template step<listening> (in);
             }
 
             first.store (d, 0);
@@ -227,18 +273,39 @@ CORVANE_ALWAYS_INLINE inline void runLaneGroups (const ChunkSignals& s, int lane
         LaneGroup<Width> group (d, g);
 
         for (int j = 0; j < s.length; ++j)
-            group.step (SampleInputs::at (s, j));
+            group.template step<listening> (SampleInputs::at (s, j));
 
         group.store (d, g);
     }
 }
 
-void runLanes4 (const ChunkSignals& s, int lanes, BandBank::LaneData& d) noexcept { runLaneGroups<4> (s, lanes, d); }
+template <int Width>
+CORVANE_ALWAYS_INLINE inline void runLaneGroups (const ChunkSignals& s, int lanes, BandBank::LaneData& d,
+                                                 int listening) noexcept
+{
+    switch (listening)
+    {
+        case 0:
+            return runLaneGroupsAs<Width, 0> (s, lanes, d);
+        case 1:
+            return runLaneGroupsAs<Width, 1> (s, lanes, d);
+        case 2:
+            return runLaneGroupsAs<Width, 2> (s, lanes, d);
+        default:
+            return runLaneGroupsAs<Width, byFlags> (s, lanes, d);
+    }
+}
+
+void runLanes4 (const ChunkSignals& s, int lanes, BandBank::LaneData& d, int listening) noexcept
+{
+    runLaneGroups<4> (s, lanes, d, listening);
+}
 
 // The same loop in wider registers. The targets name no fused multiply-add, so none can appear.
-__attribute__ ((target ("avx2"))) void runLanes8 (const ChunkSignals& s, int lanes, BandBank::LaneData& d) noexcept
+__attribute__ ((target ("avx2"))) void runLanes8 (const ChunkSignals& s, int lanes, BandBank::LaneData& d,
+                                                  int listening) noexcept
 {
-    runLaneGroups<8> (s, lanes, d);
+    runLaneGroups<8> (s, lanes, d, listening);
 }
 
 bool cpuSupports (int width) noexcept
@@ -349,20 +416,22 @@ void BandBank::storeLane (int lane, BandEngine& band, bool filter) const noexcep
     band.envelope = lanes.envelope[l];
 }
 
-void BandBank::runLanes (const ChunkSignals& s, int lanesToRun) noexcept
+void BandBank::runLanes (const ChunkSignals& s, int lanesToRun, int listening) noexcept
 {
 #if CORVANE_LANE_VECTORS
     switch (registerWidth)
     {
         case 8:
-            runLanes8 (s, lanesToRun, lanes);
+            runLanes8 (s, lanesToRun, lanes, listening);
             return;
         case 4:
-            runLanes4 (s, lanesToRun, lanes);
+            runLanes4 (s, lanesToRun, lanes, listening);
             return;
         default:
             break;
     }
+#else
+    juce::ignoreUnused (listening);
 #endif
 
     for (int j = 0; j < s.length; ++j)
@@ -406,10 +475,11 @@ void BandBank::beginBlock (const std::array<BandEngine, numBands>& bands,
 
 void BandBank::processChunk (std::array<BandEngine, numBands>& bands,
                              const std::array<BandSettings, numBands>& settings, const ChunkSignals& signals,
-                             double sampleRate, std::array<BandEngine::GainStep, numBands>* steps) noexcept
+                             double sampleRate, const GainSchedule::ChunkDecisions* decisions) noexcept
 {
     // Running bands take the lowest lanes in slot order, so that only the registers in use work.
     int lanesInUse = 0;
+    int listening = byFlags;
 
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
     {
@@ -417,8 +487,8 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands,
         const auto& s = settings[slot];
         if (dormant[slot])
         {
-            if (steps != nullptr)
-                (*steps)[slot] = {};
+            if (decisions != nullptr)
+                decisions->steps[slot] = {};
 
             continue;
         }
@@ -429,16 +499,22 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands,
         {
             band.beginActiveChunk (s.detect, sampleRate, plans[slot]);
             laneOfSlot[slot] = lanesInUse;
-            loadLane (lanesInUse++, band, s.source, plans[slot].filteredDetector);
+            loadLane (lanesInUse, band, s.source, plans[slot].filteredDetector);
+
+            // One source for every lane, all filtered, lets the lanes run without their flags.
+            const bool filtered = plans[slot].filteredDetector && s.source >= 0 && s.source <= 2;
+            const int heard = filtered ? s.source : byFlags;
+            listening = lanesInUse == 0 || listening == heard ? heard : byFlags;
+            ++lanesInUse;
         }
         else
         {
             band.processInactiveChunk (signals.length);
 
-            if (steps != nullptr)
+            if (decisions != nullptr)
             {
-                auto& step = (*steps)[slot];
-                step.kind = BandEngine::GainStep::Kind::none;
+                auto& step = decisions->steps[slot];
+                step = {};
                 step.clearsBellMemory = band.takeBellMemoryCleared();
             }
         }
@@ -455,7 +531,7 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands,
         idleLane (lane);
 
     lanesWithData = lanesInUse;
-    runLanes (signals, lanesToRun);
+    runLanes (signals, lanesToRun, listening);
 
     // The bells act in series on the output, slot 0 first.
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
@@ -466,14 +542,14 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands,
         auto& band = bands[slot];
         storeLane (laneOfSlot[slot], band, plans[slot].filteredDetector);
 
-        if (steps == nullptr)
+        if (decisions == nullptr)
         {
             band.finishActiveChunk (signals, plans[slot]);
         }
         else
         {
-            auto& step = (*steps)[slot];
-            band.decideGainStep (plans[slot], signals.length, step);
+            auto& step = decisions->steps[slot];
+            band.decideGainStep (plans[slot], signals.length, step, decisions->fades[slot]);
             step.clearsBellMemory = band.takeBellMemoryCleared();
         }
     }
@@ -510,7 +586,10 @@ BandBank::SegmentPath BandBank::processSegment (std::array<BandEngine, numBands>
         band.takeBellMemoryCleared();
 
     for (int start = 0, chunk = 0; start < segment.length; start += BandEngine::maxChunkLength, ++chunk)
-        processChunk (bands, settings, chunkAt (start), sampleRate, &schedule.stepsOfChunk (chunk));
+    {
+        const auto decisions = schedule.decisionsOfChunk (chunk);
+        processChunk (bands, settings, chunkAt (start), sampleRate, &decisions);
+    }
 
     const bool swept = schedule.apply (segment, registerWidth);
 

@@ -64,12 +64,12 @@ public:
     bool isDormant (int slot) const noexcept { return dormant[(size_t) slot]; }
 
     /** Does for every slot what BandEngine::processActiveChunk or processInactiveChunk would do,
-        in the same order per band; ran() tells which slots ran. With steps, the gain stages are
+        in the same order per band; ran() tells which slots ran. With decisions, the gain stages are
         only decided, one step per slot, and the output is left alone.
     */
     void processChunk (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
                        const ChunkSignals& signals, double sampleRate,
-                       std::array<BandEngine::GainStep, numBands>* steps = nullptr) noexcept;
+                       const GainSchedule::ChunkDecisions* decisions = nullptr) noexcept;
 
     /** What processSegment needs besides the bank: the schedule of gain stages, and the bands and
         output as they were before the segment, to do it again chunk by chunk. Large: the processor
@@ -104,7 +104,7 @@ private:
     void loadLane (int lane, const BandEngine& band, int source, bool filtered) noexcept;
     void idleLane (int lane) noexcept;
     void storeLane (int lane, BandEngine& band, bool filtered) const noexcept;
-    void runLanes (const ChunkSignals& signals, int lanesToRun) noexcept;
+    void runLanes (const ChunkSignals& signals, int lanesToRun, int listening) noexcept;
 
     LaneData lanes;
     int registerWidth = 1;

@@ -1,6 +1,7 @@
 #include "BandEngine.h"
 
 #include "GainComputer.h"
+#include "SampleSanitiser.h"
 #include "SmootherRamp.h"
 
 #include <algorithm>
@@ -228,14 +229,18 @@ void BandEngine::resetAllFilters() noexcept
 
 bool BandEngine::hasFiniteFilterMemory() const noexcept
 {
-    // x * 0 is 0 for every finite x and NaN otherwise, so one comparison tests all twelve values
-    // without a branch per value.
-    float zero = 0.0f;
+    // All twelve values in one array, tested on their bits without a branch per value (the sum of
+    // x * 0 it replaces was one long chain of dependent additions).
+    std::array<float, 12> memory;
+    size_t i = 0;
 
     for (const auto* state : { &mainLeft, &mainRight, &sideLeft, &sideRight, &peakLeft, &peakRight })
-        zero += state->s1 * 0.0f + state->s2 * 0.0f;
+    {
+        memory[i++] = state->s1;
+        memory[i++] = state->s2;
+    }
 
-    return zero == 0.0f;
+    return ! containsNonFinite (memory.data(), (int) memory.size());
 }
 
 void BandEngine::clearRunState() noexcept
@@ -339,9 +344,18 @@ void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered) 
     }
 }
 
-void BandEngine::applyGainStep (const GainStep& step, BiquadState& left, BiquadState& right,
+void BandEngine::applyGainStep (const GainStep& step, const Fade& fade, BiquadState& left, BiquadState& right,
                                 const ChunkSignals& s) noexcept
 {
+    static constexpr Fade whole = []
+    {
+        Fade ones{};
+        for (auto& v : ones)
+            v = 1.0f;
+        return ones;
+    }();
+    const float* const f = step.fadeIsWhole ? whole.data() : fade.data();
+
     if (step.clearsBellMemory)
     {
         left.reset();
@@ -349,9 +363,9 @@ void BandEngine::applyGainStep (const GainStep& step, BiquadState& left, BiquadS
     }
 
     if (step.kind == GainStep::Kind::bell)
-        applyBell (step.coefficients, left, right, s, step.fade);
+        applyBell (step.coefficients, left, right, s, f);
     else if (step.kind == GainStep::Kind::broadband)
-        applyBroadbandGain (s, step.fade, step.gainDb);
+        applyBroadbandGain (s, f, step.gainDb);
 }
 
 //==============================================================================
@@ -422,11 +436,12 @@ void BandEngine::beginActiveChunk (int detectSetting, double sampleRate, ChunkPl
 void BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan) noexcept
 {
     GainStep step;
-    decideGainStep (plan, s.length, step);
-    applyGainStep (step, peakLeft, peakRight, s);
+    Fade fade;
+    decideGainStep (plan, s.length, step, fade);
+    applyGainStep (step, fade, peakLeft, peakRight, s);
 }
 
-void BandEngine::decideGainStep (const ChunkPlan& plan, int length, GainStep& step) noexcept
+void BandEngine::decideGainStep (const ChunkPlan& plan, int length, GainStep& step, Fade& fade) noexcept
 {
     // This chunk's gain reduction takes effect from the next chunk on, so the gain lags the detector
     // by one chunk. A bell with a valid design reads it only where its design may be refreshed.
@@ -435,8 +450,11 @@ void BandEngine::decideGainStep (const ChunkPlan& plan, int length, GainStep& st
     reductionInputs = { envelope, threshold.getCurrentValue(), ratio.getCurrentValue(), true };
     const float g = makeup.getCurrentValue() - previousReduction;
 
+    // A fade at rest at 1 is written nowhere; a ramp at rest would only repeat its value.
     step.fadeIsWhole = ! active.isSmoothing() && active.getCurrentValue() == 1.0f;
-    fillRamp (active, step.fade, length);
+
+    if (! step.fadeIsWhole)
+        fillRamp (active, fade.data(), length);
 
     if (! plan.full)
     {

@@ -90,11 +90,13 @@ public:
 
         Kind kind = Kind::none;
         bool clearsBellMemory = false; // the bell memory is cleared before the chunk
-        bool fadeIsWhole = false;      // every fade value is 1
+        bool fadeIsWhole = true;       // every fade value is 1, and the fade's values are not written
         BiquadCoefficients coefficients;
         float gainDb = 0.0f;
-        float fade[maxChunkLength]{};
     };
+
+    /** The fade of a band over one chunk: how much of its stage is heard, sample by sample. */
+    using Fade = std::array<float, maxChunkLength>;
 
     /** The three steps of processActiveChunk: control work and detector design, the detector itself
         (which touches only the detector filters and the envelope), then the gain computer and the
@@ -106,14 +108,14 @@ public:
     void finishActiveChunk (const ChunkSignals& signals, const ChunkPlan& plan) noexcept;
 
     /** finishActiveChunk without touching the output or the bell memory: what it would do to them
-        goes into the step.
+        goes into the step and, unless it is whole, the fade.
     */
-    void decideGainStep (const ChunkPlan& plan, int length, GainStep& step) noexcept;
+    void decideGainStep (const ChunkPlan& plan, int length, GainStep& step, Fade& fade) noexcept;
 
     /** Does a decided step to the output, with the given bell memory (right is unused for a mono
         output).
     */
-    static void applyGainStep (const GainStep& step, BiquadState& left, BiquadState& right,
+    static void applyGainStep (const GainStep& step, const Fade& fade, BiquadState& left, BiquadState& right,
                                const ChunkSignals& signals) noexcept;
 
     /** Whether the bell memory was cleared since this was last asked. */

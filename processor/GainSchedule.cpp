@@ -292,7 +292,8 @@ void GainSchedule::applySerially (const ChunkSignals& segment) noexcept
                               std::min (BandEngine::maxChunkLength, segment.length - start) };
 
         for (size_t slot = 0; slot < (size_t) numBands; ++slot)
-            BandEngine::applyGainStep (steps[(size_t) chunk][slot], bellLeft[slot], bellRight[slot], s);
+            BandEngine::applyGainStep (steps[(size_t) chunk][slot], fades[(size_t) chunk][slot], bellLeft[slot],
+                                       bellRight[slot], s);
     }
 }
 
@@ -305,39 +306,49 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
     const int chunks = (segment.length + BandEngine::maxChunkLength - 1) / BandEngine::maxChunkLength;
 
     // Every band must keep one kind of stage, at full fade, through the segment; a bell's memory
-    // may only be cleared before its first chunk.
-    std::array<size_t, numBands> slotOfBand{};
-    int bands = 0;
+    // may only be cleared before its first chunk. Where no bell runs, clearing is all that happens
+    // to a memory, whenever in the segment.
+    const auto& first = steps[0];
+    bool anyCleared = false;
 
-    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    for (int chunk = 0; chunk < chunks; ++chunk)
     {
-        const Kind kind = steps[0][slot].kind;
+        const auto& chunkSteps = steps[(size_t) chunk];
 
-        for (int chunk = 0; chunk < chunks; ++chunk)
+        for (size_t slot = 0; slot < (size_t) numBands; ++slot)
         {
-            const auto& step = steps[(size_t) chunk][slot];
+            const auto& step = chunkSteps[slot];
+            const Kind kind = first[slot].kind;
 
             if (step.kind != kind || (kind != Kind::none && ! step.fadeIsWhole)
                 || (kind == Kind::bell && chunk > 0 && step.clearsBellMemory))
                 return false;
-        }
 
-        if (kind != Kind::none)
-            slotOfBand[(size_t) bands++] = slot;
+            anyCleared = anyCleared || step.clearsBellMemory;
+        }
     }
 
-    // Where no bell runs, clearing is all that happens to a memory, whenever in the segment.
-    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    if (anyCleared)
     {
         for (int chunk = 0; chunk < chunks; ++chunk)
         {
-            if (steps[(size_t) chunk][slot].clearsBellMemory)
+            for (size_t slot = 0; slot < (size_t) numBands; ++slot)
             {
-                bellLeft[slot].reset();
-                bellRight[slot].reset();
+                if (steps[(size_t) chunk][slot].clearsBellMemory)
+                {
+                    bellLeft[slot].reset();
+                    bellRight[slot].reset();
+                }
             }
         }
     }
+
+    std::array<size_t, numBands> slotOfBand{};
+    int bands = 0;
+
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+        if (first[slot].kind != Kind::none)
+            slotOfBand[(size_t) bands++] = slot;
 
     if (bands == 0)
         return true;
@@ -345,37 +356,48 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
     const int registers = (bands + registerWidth - 1) / registerWidth;
     const int lanesInAll = registers * registerWidth;
     const int firstBandLane = lanesInAll - bands; // the lanes before it pass the signal on
+    const auto slotOfLane = [&] (int lane) { return slotOfBand[(size_t) (lane - firstBandLane)]; };
 
     for (int lane = 0; lane < lanesInAll; ++lane)
     {
         const auto l = (size_t) lane;
-        const bool isBand = lane >= firstBandLane;
-        const size_t slot = isBand ? slotOfBand[(size_t) (lane - firstBandLane)] : 0;
-        const bool isBell = isBand && steps[0][slot].kind == Kind::bell;
+        const bool isBell = lane >= firstBandLane && first[slotOfLane (lane)].kind == Kind::bell;
+        const size_t slot = isBell ? slotOfLane (lane) : 0;
 
         memories.broadband[l] = isBell ? 0 : 1;
         memories.left1[l] = isBell ? bellLeft[slot].s1 : 0.0f;
         memories.left2[l] = isBell ? bellLeft[slot].s2 : 0.0f;
         memories.right1[l] = isBell ? bellRight[slot].s1 : 0.0f;
         memories.right2[l] = isBell ? bellRight[slot].s2 : 0.0f;
+    }
 
-        for (int chunk = 0; chunk < chunks; ++chunk)
+    for (int chunk = 0; chunk < chunks; ++chunk)
+    {
+        const auto& chunkSteps = steps[(size_t) chunk];
+        const auto row = (size_t) (chunk + rowsBefore);
+
+        for (int lane = 0; lane < lanesInAll; ++lane)
         {
-            const auto row = (size_t) (chunk + rowsBefore);
+            const auto l = (size_t) lane;
             BiquadCoefficients c{ 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
             float multiplier = 1.0f;
 
-            if (isBell)
+            if (lane >= firstBandLane)
             {
-                c = steps[(size_t) chunk][slot].coefficients;
-            }
-            else if (isBand)
-            {
-                // The broadband stage's 1 + gain * fade at a fade of 1.
-                const auto& step = steps[(size_t) chunk][slot];
-                const float g = std::isfinite (step.gainDb) ? step.gainDb : 0.0f;
-                const float gain = dynamics::decibelsToGain (g) - 1.0f;
-                multiplier = 1.0f + gain * step.fade[0];
+                const auto& step = chunkSteps[slotOfLane (lane)];
+
+                if (step.kind == Kind::bell)
+                {
+                    c = step.coefficients;
+                }
+                else
+                {
+                    // The broadband stage's 1 + gain * fade at a fade of 1.
+                    const float g = std::isfinite (step.gainDb) ? step.gainDb : 0.0f;
+                    const float gain = dynamics::decibelsToGain (g) - 1.0f;
+                    const float fade = 1.0f;
+                    multiplier = 1.0f + gain * fade;
+                }
             }
 
             rows.b0[row][l] = c.b0;
@@ -397,7 +419,7 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
     for (int lane = firstBandLane; lane < lanesInAll; ++lane)
     {
         const auto l = (size_t) lane;
-        const size_t slot = slotOfBand[(size_t) (lane - firstBandLane)];
+        const size_t slot = slotOfLane (lane);
 
         if (memories.broadband[l] == 0)
         {

@@ -32,8 +32,14 @@ public:
     /** Starts a segment from the bands' bell memories. */
     void begin (const std::array<BandEngine, numBands>& bands) noexcept;
 
-    /** Where the steps of one chunk of the segment go, one per slot. */
-    std::array<BandEngine::GainStep, numBands>& stepsOfChunk (int chunk) noexcept { return steps[(size_t) chunk]; }
+    /** Where the decisions of one chunk of the segment go, one step and fade per slot. */
+    struct ChunkDecisions
+    {
+        std::array<BandEngine::GainStep, numBands>& steps;
+        std::array<BandEngine::Fade, numBands>& fades;
+    };
+
+    ChunkDecisions decisionsOfChunk (int chunk) noexcept { return { steps[(size_t) chunk], fades[(size_t) chunk] }; }
 
     /** Does the decided steps to the segment's output (its length says how many chunks there are),
         as a wavefront in registers of the given width (4 or 8) where the steps allow it, band after
@@ -73,6 +79,7 @@ private:
     bool applyAsWavefront (const ChunkSignals& segment, int registerWidth) noexcept;
 
     std::array<std::array<BandEngine::GainStep, numBands>, maxChunks> steps;
+    std::array<std::array<BandEngine::Fade, numBands>, maxChunks> fades; // only where a fade is not whole
     std::array<BiquadState, numBands> bellLeft, bellRight;
     LaneRows rows;
     LaneMemories memories;

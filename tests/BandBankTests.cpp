@@ -25,6 +25,7 @@ enum class Scenario
     switching,         // bands, detection, sources and full width switching mid-stream
     gliding,           // frequency, width and threshold of every band moving all the time
     monoOutputGliding, // as gliding, with no right output channel and a mono sidechain
+    sharedSource,      // every band filtered and on the same source, which changes now and then
     overflowing        // input near the largest float through bells at full boost: their memories overflow
 };
 
@@ -73,6 +74,12 @@ BandSettings settingsFor (Scenario scenario, int slot, long long time)
             s.width = phase (4100 + 230 * slot) ? 2.0f : 10.0f;
             break;
         }
+
+        case Scenario::sharedSource:
+            s.detect = 0;
+            s.width = 1.0f + 0.3f * (float) slot;
+            s.source = (int) ((time / 4000) % 3);
+            break;
 
         case Scenario::overflowing:
             s.active = true;
@@ -293,7 +300,11 @@ TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
     // The comparison only means something if the bands compressed and both detector kinds ran.
     EXPECT_GT (largestReduction, 1.0f);
     EXPECT_GT (filteredChunks, 0);
-    EXPECT_GT (unfilteredChunks, 0);
+
+    if (GetParam().scenario != Scenario::sharedSource)
+    {
+        EXPECT_GT (unfilteredChunks, 0);
+    }
 }
 
 /** The same comparison a segment at a time, as processBlock runs the bank: the detectors and the
@@ -388,12 +399,11 @@ std::vector<BankCase> allCases (bool withOverflow)
                                                                    { "Block32", 32 },   { "Block33", 33 },
                                                                    { "Block512", 512 }, { "Block513", 513 },
                                                                    { "RandomBlocks", 0 } };
-    static const std::vector<std::pair<const char*, Scenario>> scenarios{ { "MixedSteady", Scenario::mixedSteady },
-                                                                          { "Switching", Scenario::switching },
-                                                                          { "Gliding", Scenario::gliding },
-                                                                          { "MonoOutputGliding",
-                                                                            Scenario::monoOutputGliding },
-                                                                          { "Overflowing", Scenario::overflowing } };
+    static const std::vector<std::pair<const char*, Scenario>> scenarios{
+        { "MixedSteady", Scenario::mixedSteady },   { "Switching", Scenario::switching },
+        { "Gliding", Scenario::gliding },           { "MonoOutputGliding", Scenario::monoOutputGliding },
+        { "SharedSource", Scenario::sharedSource }, { "Overflowing", Scenario::overflowing },
+    };
 
     static const std::vector<std::pair<const char*, int>> widths { { "Scalar", 1 }, { "Sse", 4 }, { "Avx2", 8 } };
 
