@@ -486,12 +486,7 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands,
         auto& band = bands[slot];
         const auto& s = settings[slot];
         if (dormant[slot])
-        {
-            if (decisions != nullptr)
-                decisions->steps[slot] = {};
-
             continue;
-        }
 
         slotRan[slot] = band.shouldRun (s.active);
 
@@ -573,14 +568,24 @@ BandBank::SegmentPath BandBank::processSegment (std::array<BandEngine, numBands>
     };
 
     const auto n = (size_t) segment.length;
-    scratch.bandsBefore = bands;
+    std::array<bool, numBands> inUse;
+
+    // Dormant slots stay as they are through the block: nothing needs keeping or redoing for them.
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    {
+        inUse[slot] = ! dormant[slot];
+
+        if (inUse[slot])
+            scratch.bandsBefore[slot] = bands[slot];
+    }
+
     std::copy (segment.outLeft, segment.outLeft + n, scratch.leftBefore.begin());
 
     if (segment.outRight != nullptr)
         std::copy (segment.outRight, segment.outRight + n, scratch.rightBefore.begin());
 
     auto& schedule = scratch.schedule;
-    schedule.begin (bands);
+    schedule.begin (bands, inUse);
 
     for (auto& band : bands)
         band.takeBellMemoryCleared();
@@ -603,7 +608,10 @@ BandBank::SegmentPath BandBank::processSegment (std::array<BandEngine, numBands>
     // A bell memory went non-finite, which only hostile input can make happen: run chunk by chunk
     // from the start of the segment again, so that the band starts again from silence at its next
     // chunk, as the schedule could not foresee.
-    bands = scratch.bandsBefore;
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+        if (inUse[slot])
+            bands[slot] = scratch.bandsBefore[slot];
+
     std::copy (scratch.leftBefore.begin(), scratch.leftBefore.begin() + (std::ptrdiff_t) n, segment.outLeft);
 
     if (segment.outRight != nullptr)

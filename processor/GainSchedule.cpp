@@ -243,8 +243,11 @@ GainSchedule::GainSchedule() noexcept
         row.fill (1.0f);
 }
 
-void GainSchedule::begin (const std::array<BandEngine, numBands>& bands) noexcept
+void GainSchedule::begin (const std::array<BandEngine, numBands>& bands,
+                          const std::array<bool, numBands>& slotsInUse) noexcept
 {
+    inUse = slotsInUse;
+
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
     {
         bellLeft[slot] = bands[slot].peakLeft;
@@ -255,7 +258,7 @@ void GainSchedule::begin (const std::array<BandEngine, numBands>& bands) noexcep
 bool GainSchedule::hasFiniteBellMemories() const noexcept
 {
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
-        if (! isFinite (bellLeft[slot]) || ! isFinite (bellRight[slot]))
+        if (inUse[slot] && (! isFinite (bellLeft[slot]) || ! isFinite (bellRight[slot])))
             return false;
 
     return true;
@@ -292,8 +295,9 @@ void GainSchedule::applySerially (const ChunkSignals& segment) noexcept
                               std::min (BandEngine::maxChunkLength, segment.length - start) };
 
         for (size_t slot = 0; slot < (size_t) numBands; ++slot)
-            BandEngine::applyGainStep (steps[(size_t) chunk][slot], fades[(size_t) chunk][slot], bellLeft[slot],
-                                       bellRight[slot], s);
+            if (inUse[slot])
+                BandEngine::applyGainStep (steps[(size_t) chunk][slot], fades[(size_t) chunk][slot], bellLeft[slot],
+                                           bellRight[slot], s);
     }
 }
 
@@ -305,10 +309,20 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
 
     const int chunks = (segment.length + BandEngine::maxChunkLength - 1) / BandEngine::maxChunkLength;
 
+    const auto& first = steps[0];
+    std::array<size_t, numBands> slotOfBand{};
+    int bands = 0;
+
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+        if (inUse[slot] && first[slot].kind != Kind::none)
+            slotOfBand[(size_t) bands++] = slot;
+
+    if (bands > 0 && bands < fewestBandsForWavefront)
+        return false;
+
     // Every band must keep one kind of stage, at full fade, through the segment; a bell's memory
     // may only be cleared before its first chunk. Where no bell runs, clearing is all that happens
     // to a memory, whenever in the segment.
-    const auto& first = steps[0];
     bool anyCleared = false;
 
     for (int chunk = 0; chunk < chunks; ++chunk)
@@ -317,6 +331,9 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
 
         for (size_t slot = 0; slot < (size_t) numBands; ++slot)
         {
+            if (! inUse[slot])
+                continue;
+
             const auto& step = chunkSteps[slot];
             const Kind kind = first[slot].kind;
 
@@ -334,7 +351,7 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
         {
             for (size_t slot = 0; slot < (size_t) numBands; ++slot)
             {
-                if (steps[(size_t) chunk][slot].clearsBellMemory)
+                if (inUse[slot] && steps[(size_t) chunk][slot].clearsBellMemory)
                 {
                     bellLeft[slot].reset();
                     bellRight[slot].reset();
@@ -342,13 +359,6 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
             }
         }
     }
-
-    std::array<size_t, numBands> slotOfBand{};
-    int bands = 0;
-
-    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
-        if (first[slot].kind != Kind::none)
-            slotOfBand[(size_t) bands++] = slot;
 
     if (bands == 0)
         return true;

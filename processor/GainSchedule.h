@@ -29,8 +29,10 @@ public:
 
     GainSchedule() noexcept;
 
-    /** Starts a segment from the bands' bell memories. */
-    void begin (const std::array<BandEngine, numBands>& bands) noexcept;
+    /** Starts a segment from the bands' bell memories. Slots not in use (dormant through the
+        block) have no steps and are left alone.
+    */
+    void begin (const std::array<BandEngine, numBands>& bands, const std::array<bool, numBands>& slotsInUse) noexcept;
 
     /** Where the decisions of one chunk of the segment go, one step and fade per slot. */
     struct ChunkDecisions
@@ -53,6 +55,11 @@ public:
     bool hasFiniteBellMemories() const noexcept;
 
     void storeBellMemories (std::array<BandEngine, numBands>& bands) const noexcept;
+
+    /** With fewer bands than this, the bells run band after band: a wavefront's steps then cost
+        more than the overlap they buy.
+    */
+    static constexpr int fewestBandsForWavefront = 3;
 
     /** Per-chunk values of each lane of the wavefront; rows before and after the segment's chunks
         serve the lanes that have not reached it yet or have left it.
@@ -81,6 +88,7 @@ private:
     std::array<std::array<BandEngine::GainStep, numBands>, maxChunks> steps;
     std::array<std::array<BandEngine::Fade, numBands>, maxChunks> fades; // only where a fade is not whole
     std::array<BiquadState, numBands> bellLeft, bellRight;
+    std::array<bool, numBands> inUse{};
     LaneRows rows;
     LaneMemories memories;
 };
