@@ -256,7 +256,7 @@ void BandEngine::clearRunState() noexcept
 bool BandEngine::designDetector (double rate, float f, float w) noexcept
 {
     ++designCount;
-    detectorValid = detectorCoefficients.install (makeBandPassDesign (rate, designFrequency (rate, f), widthToQ (w)));
+    detectorValid = detectorCoefficients.install (makeBandPassDesign (rate, designFrequency (rate, f), qualityOf (w)));
 
     if (detectorValid)
     {
@@ -265,6 +265,18 @@ bool BandEngine::designDetector (double rate, float f, float w) noexcept
     }
 
     return detectorValid;
+}
+
+float BandEngine::qualityOf (float w) noexcept
+{
+    // The detector and the bell are redesigned for the same width at the same chunk while it glides.
+    if (w != qualityWidth)
+    {
+        quality = widthToQ (w);
+        qualityWidth = w;
+    }
+
+    return quality;
 }
 
 bool BandEngine::designPeak (double rate, float f, float w, float gainDb) noexcept
@@ -277,7 +289,7 @@ bool BandEngine::designPeak (double rate, float f, float w, float gainDb) noexce
     // the last design still hold.
     if (rate != peakShapeRate || f != peakShapeFrequency || w != peakShapeWidth)
     {
-        peakShape = makePeakShape (rate, designFrequency (rate, f), widthToQ (w));
+        peakShape = makePeakShape (rate, designFrequency (rate, f), qualityOf (w));
         peakShapeRate = rate;
         peakShapeFrequency = f;
         peakShapeWidth = w;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace corvane
@@ -154,6 +155,7 @@ private:
     void clearRunState() noexcept;
     bool designDetector (double rate, float f, float w) noexcept;
     bool designPeak (double rate, float f, float w, float gainDb) noexcept;
+    float qualityOf (float width) noexcept; // widthToQ, kept for the last width asked
     void advanceParameterSmoothers (int length) noexcept;
 
     /** The seven parameter smoothers with the setting each follows, in field order. */
@@ -189,6 +191,7 @@ private:
     ReductionInputs reductionInputs;
     int designCount = 0;
 
+    float qualityWidth = std::numeric_limits<float>::quiet_NaN(), quality = 1.0f; // NaN: no width asked yet
     PeakShape peakShape;
     double peakShapeRate = 0.0; // no design is made at rate 0, so the first one always computes
     float peakShapeFrequency = 0.0f, peakShapeWidth = 0.0f;

@@ -25,7 +25,7 @@ enum class Scenario
     switching,         // bands, detection, sources and full width switching mid-stream
     gliding,           // frequency, width and threshold of every band moving all the time
     monoOutputGliding, // as gliding, with no right output channel and a mono sidechain
-    sharedSource,      // every band filtered and on the same source, which changes now and then
+    sharedSource,      // all ten bands filtered and on the same source, which changes now and then
     overflowing        // input near the largest float through bells at full boost: their memories overflow
 };
 
@@ -76,6 +76,7 @@ BandSettings settingsFor (Scenario scenario, int slot, long long time)
         }
 
         case Scenario::sharedSource:
+            s.active = true; // all ten: three registers of four lanes, two of eight
             s.detect = 0;
             s.width = 1.0f + 0.3f * (float) slot;
             s.source = (int) ((time / 4000) % 3);
@@ -93,7 +94,9 @@ BandSettings settingsFor (Scenario scenario, int slot, long long time)
         {
             const double p = 2.0 * juce::MathConstants<double>::pi * 3.0 * seconds + slot;
             s.frequency *= (float) std::pow (2.0, std::sin (p));
-            s.width = (float) (2.0 + 1.5 * std::sin (p * 1.3));
+            // A mono output with a broadband band among the bells.
+            s.width =
+                scenario == Scenario::monoOutputGliding && slot == 8 ? 10.0f : (float) (2.0 + 1.5 * std::sin (p * 1.3));
             s.threshold = (float) (-35.0 + 15.0 * std::sin (p * 0.7));
             s.attack = (float) (5.0 + 4.0 * std::sin (p * 0.4));
             break;
