@@ -63,8 +63,6 @@ BandSettings sanitise (const BandSettings& in)
     return s;
 }
 
-bool isFullBand (float width) { return width >= BandLimits::fullBandWidth; }
-
 namespace
 {
 float edge (float frequency, float width, float direction)

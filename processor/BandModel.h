@@ -52,7 +52,10 @@ BandSettings bandSettingsFromRaw (const std::array<float, 10>& raw);
 BandSettings sanitise (const BandSettings& settings);
 
 /** A band at least 9.95 octaves wide covers the whole spectrum and applies a broadband gain. */
-bool isFullBand (float width);
+inline bool isFullBand (float width)
+{
+    return width >= BandLimits::fullBandWidth;
+}
 
 float lowerEdge (float frequency, float width);
 float upperEdge (float frequency, float width);
