@@ -1,7 +1,6 @@
 #include "BandEngine.h"
 
 #include "GainComputer.h"
-#include "SampleSanitiser.h"
 #include "SmootherRamp.h"
 
 #include <algorithm>
@@ -156,6 +155,8 @@ void BandEngine::setRampLengths (int activeSteps, int parameterSteps)
 
     for (const auto& entry : parameterSmoothers ({}))
         entry.first->reset (parameterSteps);
+
+    parametersMoving = true;
 }
 
 std::array<std::pair<BandEngine::Smoother*, float>, 7> BandEngine::parameterSmoothers (const BandSettings& s) noexcept
@@ -180,6 +181,8 @@ void BandEngine::resetFromSettings (const BandSettings& s, double sampleRate)
     for (auto [smoother, value] : parameterSmoothers (s))
         smoother->setCurrentAndTargetValue (value);
 
+    parametersMoving = true;
+
     const double rate = safeSampleRate (sampleRate);
     const double f = designFrequency (rate, s.frequency);
     const double q = widthToQ (s.width);
@@ -203,6 +206,8 @@ void BandEngine::setTargets (const BandSettings& s)
 
     for (auto [smoother, value] : parameterSmoothers (s))
         smoother->setTargetValue (value);
+
+    parametersMoving = true;
 }
 
 //==============================================================================
@@ -229,18 +234,12 @@ void BandEngine::resetAllFilters() noexcept
 
 bool BandEngine::hasFiniteFilterMemory() const noexcept
 {
-    // All twelve values in one array, tested on their bits without a branch per value (the sum of
-    // x * 0 it replaces was one long chain of dependent additions).
-    std::array<float, 12> memory;
-    size_t i = 0;
-
-    for (const auto* state : { &mainLeft, &mainRight, &sideLeft, &sideRight, &peakLeft, &peakRight })
-    {
-        memory[i++] = state->s1;
-        memory[i++] = state->s2;
-    }
-
-    return ! containsNonFinite (memory.data(), (int) memory.size());
+    // x * 0 is 0 for every finite x and NaN otherwise. Each memory's two values side by side, summed
+    // as a tree: one test for all twelve, waiting on three additions rather than a chain of twelve.
+    const auto zeroed = [] (const BiquadState& m) { return pairOf (m.s1, m.s2) * pairOf (0.0f, 0.0f); };
+    const Pair sum = (zeroed (mainLeft) + zeroed (mainRight)) + (zeroed (sideLeft) + zeroed (sideRight))
+                     + (zeroed (peakLeft) + zeroed (peakRight));
+    return sum[0] + sum[1] == 0.0f;
 }
 
 void BandEngine::clearRunState() noexcept
@@ -327,9 +326,22 @@ void BandEngine::updateTimeCoefficients (double rate) noexcept
 
 void BandEngine::advanceParameterSmoothers (int length) noexcept
 {
+    // Between new targets, once every smoother has arrived, there is nothing to advance.
+    if (! parametersMoving)
+        return;
+
+    bool moving = false;
+
     for (auto* smoother : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
+    {
         if (smoother->isSmoothing())
+        {
             smoother->skip (length);
+            moving = moving || smoother->isSmoothing();
+        }
+    }
+
+    parametersMoving = moving;
 }
 
 void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered) noexcept

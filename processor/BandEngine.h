@@ -169,6 +169,7 @@ private:
 
     bool wasActive = false;
     bool bellMemoryCleared = false;
+    bool parametersMoving = true; // false only once every parameter smoother has arrived
     bool bandPassDetection = false;
     bool fullBand = false;
     bool detectorValid = false;

@@ -368,54 +368,55 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
     const int firstBandLane = lanesInAll - bands; // the lanes before it pass the signal on
     const auto slotOfLane = [&] (int lane) { return slotOfBand[(size_t) (lane - firstBandLane)]; };
 
+    // Lane by lane, each of one kind through the segment, so the loops over the chunks hold no
+    // decisions.
+    const auto setRow = [this] (int chunk, size_t lane, const BiquadCoefficients& c, float multiplier)
+    {
+        const auto row = (size_t) (chunk + rowsBefore);
+        rows.b0[row][lane] = c.b0;
+        rows.b1[row][lane] = c.b1;
+        rows.b2[row][lane] = c.b2;
+        rows.a1[row][lane] = c.a1;
+        rows.a2[row][lane] = c.a2;
+        rows.multiplier[row][lane] = multiplier;
+    };
+
+    constexpr BiquadCoefficients none{ 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+
     for (int lane = 0; lane < lanesInAll; ++lane)
     {
         const auto l = (size_t) lane;
-        const bool isBell = lane >= firstBandLane && first[slotOfLane (lane)].kind == Kind::bell;
-        const size_t slot = isBell ? slotOfLane (lane) : 0;
+        const bool isBand = lane >= firstBandLane;
+        const size_t slot = isBand ? slotOfLane (lane) : 0;
+        const bool isBell = isBand && first[slot].kind == Kind::bell;
 
         memories.broadband[l] = isBell ? 0 : 1;
         memories.left1[l] = isBell ? bellLeft[slot].s1 : 0.0f;
         memories.left2[l] = isBell ? bellLeft[slot].s2 : 0.0f;
         memories.right1[l] = isBell ? bellRight[slot].s1 : 0.0f;
         memories.right2[l] = isBell ? bellRight[slot].s2 : 0.0f;
-    }
 
-    for (int chunk = 0; chunk < chunks; ++chunk)
-    {
-        const auto& chunkSteps = steps[(size_t) chunk];
-        const auto row = (size_t) (chunk + rowsBefore);
-
-        for (int lane = 0; lane < lanesInAll; ++lane)
+        if (isBell)
         {
-            const auto l = (size_t) lane;
-            BiquadCoefficients c{ 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-            float multiplier = 1.0f;
-
-            if (lane >= firstBandLane)
+            for (int chunk = 0; chunk < chunks; ++chunk)
+                setRow (chunk, l, steps[(size_t) chunk][slot].coefficients, 1.0f);
+        }
+        else if (isBand)
+        {
+            for (int chunk = 0; chunk < chunks; ++chunk)
             {
-                const auto& step = chunkSteps[slotOfLane (lane)];
-
-                if (step.kind == Kind::bell)
-                {
-                    c = step.coefficients;
-                }
-                else
-                {
-                    // The broadband stage's 1 + gain * fade at a fade of 1.
-                    const float g = std::isfinite (step.gainDb) ? step.gainDb : 0.0f;
-                    const float gain = dynamics::decibelsToGain (g) - 1.0f;
-                    const float fade = 1.0f;
-                    multiplier = 1.0f + gain * fade;
-                }
+                // The broadband stage's 1 + gain * fade at a fade of 1.
+                const float gainDb = steps[(size_t) chunk][slot].gainDb;
+                const float g = std::isfinite (gainDb) ? gainDb : 0.0f;
+                const float gain = dynamics::decibelsToGain (g) - 1.0f;
+                const float fade = 1.0f;
+                setRow (chunk, l, none, 1.0f + gain * fade);
             }
-
-            rows.b0[row][l] = c.b0;
-            rows.b1[row][l] = c.b1;
-            rows.b2[row][l] = c.b2;
-            rows.a1[row][l] = c.a1;
-            rows.a2[row][l] = c.a2;
-            rows.multiplier[row][l] = multiplier;
+        }
+        else
+        {
+            for (int chunk = 0; chunk < chunks; ++chunk)
+                setRow (chunk, l, none, 1.0f);
         }
     }
 
