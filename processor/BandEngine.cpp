@@ -75,8 +75,7 @@ void applyBell (const BiquadCoefficients& c, BiquadState& leftMemory, BiquadStat
 
 void applyBroadbandGain (const ChunkSignals& s, const float* fade, float gainDb) noexcept
 {
-    const float g = std::isfinite (gainDb) ? gainDb : 0.0f;
-    const float gain = dynamics::decibelsToGain (g) - 1.0f;
+    const float gain = BandEngine::broadbandGainAboveUnity (gainDb);
 
     for (int j = 0; j < s.length; ++j)
         s.outLeft[j] *= 1.0f + gain * fade[j];
@@ -366,6 +365,12 @@ void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered) 
                 envelope = dynamics::finitePowerOrZero (fall * envelope);
             break;
     }
+}
+
+float BandEngine::broadbandGainAboveUnity (float gainDb) noexcept
+{
+    const float g = std::isfinite (gainDb) ? gainDb : 0.0f;
+    return dynamics::decibelsToGain (g) - 1.0f;
 }
 
 void BandEngine::applyGainStep (const GainStep& step, const Fade& fade, BiquadState& left, BiquadState& right,

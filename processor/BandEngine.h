@@ -119,6 +119,9 @@ public:
     static void applyGainStep (const GainStep& step, const Fade& fade, BiquadState& left, BiquadState& right,
                                const ChunkSignals& signals) noexcept;
 
+    /** A broadband stage multiplies each sample by 1 + this * fade. */
+    static float broadbandGainAboveUnity (float gainDb) noexcept;
+
     /** Whether the bell memory was cleared since this was last asked. */
     bool takeBellMemoryCleared() noexcept { return std::exchange (bellMemoryCleared, false); }
 

@@ -1,6 +1,5 @@
 #include "GainSchedule.h"
 
-#include "GainComputer.h"
 #include "LaneVectors.h"
 
 #include <algorithm>
@@ -23,7 +22,7 @@ struct SweepSignals
 #if CORVANE_LANE_VECTORS
 using lanes::Register;
 
-/** Lanes 0 to p of a register chose the row of the chunk a step has reached, the others the row
+/** Lanes 0 to p of a register choose the row of the chunk a step has reached, the others the row
     before it: lane j of a register is one sample behind lane j - 1.
 */
 alignas (32) constexpr std::int32_t reachedLanes[8][8] = {
@@ -406,9 +405,7 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
             for (int chunk = 0; chunk < chunks; ++chunk)
             {
                 // The broadband stage's 1 + gain * fade at a fade of 1.
-                const float gainDb = steps[(size_t) chunk][slot].gainDb;
-                const float g = std::isfinite (gainDb) ? gainDb : 0.0f;
-                const float gain = dynamics::decibelsToGain (g) - 1.0f;
+                const float gain = BandEngine::broadbandGainAboveUnity (steps[(size_t) chunk][slot].gainDb);
                 const float fade = 1.0f;
                 setRow (chunk, l, none, 1.0f + gain * fade);
             }
