@@ -556,16 +556,7 @@ BandBank::SegmentPath BandBank::processSegment (std::array<BandEngine, numBands>
                                                 SegmentScratch& scratch) noexcept
 {
     jassert (segment.length <= GainSchedule::maxLength);
-    const auto chunkAt = [&segment] (int start)
-    {
-        return ChunkSignals{ segment.dryLeft + start,
-                             segment.dryRight + start,
-                             segment.sideLeft + start,
-                             segment.sideRight + start,
-                             segment.outLeft + start,
-                             segment.outRight != nullptr ? segment.outRight + start : nullptr,
-                             std::min (BandEngine::maxChunkLength, segment.length - start) };
-    };
+    const auto chunkAt = [&segment] (int start) { return segment.part (start, BandEngine::maxChunkLength); };
 
     const auto n = (size_t) segment.length;
     std::array<bool, numBands> inUse;

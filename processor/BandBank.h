@@ -82,17 +82,17 @@ public:
         std::array<float, GainSchedule::maxLength> leftBefore, rightBefore;
     };
 
-    /** processChunk for every chunk of a segment of up to GainSchedule::maxLength samples, with
-        the same result: the detectors and decisions run chunk by chunk, then the gain stages of
-        the whole segment (see GainSchedule).
-    */
     enum class SegmentPath
     {
         wavefront, // all bells in one sweep
-        serial,    // band after band per chunk: the steps changed within the segment
+        serial,    // band after band per chunk: the steps changed within the segment, or few bands run
         redone     // chunk by chunk again, because a bell memory went non-finite
     };
 
+    /** processChunk for every chunk of a segment of up to GainSchedule::maxLength samples, with
+        the same result: the detectors and decisions run chunk by chunk, then the gain stages of
+        the whole segment (see GainSchedule). Says which way the gain stages were done.
+    */
     SegmentPath processSegment (std::array<BandEngine, numBands>& bands,
                                 const std::array<BandSettings, numBands>& settings, const ChunkSignals& segment,
                                 double sampleRate, SegmentScratch& scratch) noexcept;

@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -25,6 +26,18 @@ struct ChunkSignals
     float* outLeft;
     float* outRight;
     int length;
+
+    /** The part from start on, at most maxLength samples long. */
+    ChunkSignals part (int start, int maxLength) const noexcept
+    {
+        return { dryLeft + start,
+                 dryRight + start,
+                 sideLeft + start,
+                 sideRight + start,
+                 outLeft + start,
+                 outRight != nullptr ? outRight + start : nullptr,
+                 std::min (maxLength, length - start) };
+    }
 };
 
 /** What a band publishes after a chunk. */

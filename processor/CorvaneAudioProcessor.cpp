@@ -258,14 +258,11 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (int slot = 0; slot < numBands; ++slot)
         anyBandAwake = anyBandAwake || ! bandBank.isDormant (slot);
 
-    for (int start = 0; anyBandAwake && start < n; start += GainSchedule::maxLength)
-    {
-        const int length = juce::jmin (GainSchedule::maxLength, n - start);
-        const ChunkSignals signals { dry0 + start, dry1 + start, side0 + start, side1 + start, out0 + start,
-                                     out1 != nullptr ? out1 + start : nullptr, length };
+    const ChunkSignals block{ dry0, dry1, side0, side1, out0, out1, n };
 
-        bandBank.processSegment (bandEngines, settings, signals, currentSampleRate, *segmentScratch);
-    }
+    for (int start = 0; anyBandAwake && start < n; start += GainSchedule::maxLength)
+        bandBank.processSegment (bandEngines, settings, block.part (start, GainSchedule::maxLength), currentSampleRate,
+                                 *segmentScratch);
 
     // The meters show where each band stands at the end of the block (a dormant band never ran).
     for (int slot = 0; slot < numBands; ++slot)

@@ -285,13 +285,7 @@ void GainSchedule::applySerially (const ChunkSignals& segment) noexcept
 {
     for (int start = 0, chunk = 0; start < segment.length; start += BandEngine::maxChunkLength, ++chunk)
     {
-        const ChunkSignals s{ nullptr,
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              segment.outLeft + start,
-                              segment.outRight != nullptr ? segment.outRight + start : nullptr,
-                              std::min (BandEngine::maxChunkLength, segment.length - start) };
+        const ChunkSignals s = segment.part (start, BandEngine::maxChunkLength);
 
         for (size_t slot = 0; slot < (size_t) numBands; ++slot)
             if (inUse[slot])

@@ -181,13 +181,19 @@ protected:
         }
     }
 
-    /** One chunk of the reference bands, by the per-band path. */
-    void runReferenceChunk (size_t at, int length, const std::array<BandSettings, numBands>& settings)
+    /** The whole stream's signals, building the given output (none on the right in the mono scenario). */
+    ChunkSignals signalsInto (std::vector<float>& left, std::vector<float>& right)
     {
         const bool mono = GetParam().scenario == Scenario::monoOutputGliding;
-        const ChunkSignals reference{ &dryLeft[at],   &dryRight[at],      &sideLeft[at],
-                                      &sideRight[at], &referenceLeft[at], mono ? nullptr : &referenceRight[at],
-                                      length };
+        return { dryLeft.data(),   dryRight.data(), sideLeft.data(),
+                 sideRight.data(), left.data(),     mono ? nullptr : right.data(),
+                 totalSamples };
+    }
+
+    /** One chunk of the reference bands, by the per-band path. */
+    void runReferenceChunk (const ChunkSignals& reference, const std::array<BandSettings, numBands>& settings)
+    {
+        const int length = reference.length;
 
         for (int slot = 0; slot < numBands; ++slot)
         {
@@ -211,6 +217,11 @@ protected:
 
     /** Whether both sets of bands stand alike after a chunk: what ran, meters, envelopes. */
     bool bandsMatch (const BandBank& bank) const;
+
+    /** from if the bands stand differently, else the first sample in [from, to) where the outputs
+        differ, else -1.
+    */
+    int firstMismatch (const BandBank& bank, size_t from, size_t to) const;
 
     std::vector<float> dryLeft, dryRight, sideLeft, sideRight;
     std::vector<float> referenceLeft, referenceRight, bankLeft, bankRight;
@@ -249,11 +260,13 @@ bool BandBankTest::bandsMatch (const BandBank& bank) const
     return true;
 }
 
-/** The first sample in [from, to) where the two outputs differ, or -1. */
-int firstDifference (const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to)
+int BandBankTest::firstMismatch (const BandBank& bank, size_t from, size_t to) const
 {
+    if (! bandsMatch (bank))
+        return (int) from;
+
     for (size_t i = from; i < to; ++i)
-        if (! sameBits (a[i], b[i]))
+        if (! sameBits (referenceLeft[i], bankLeft[i]) || ! sameBits (referenceRight[i], bankRight[i]))
             return (int) i;
 
     return -1;
@@ -262,43 +275,34 @@ int firstDifference (const std::vector<float>& a, const std::vector<float>& b, s
 TEST_P (BandBankTest, MatchesThePerBandPathBitForBit)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const bool mono = GetParam().scenario == Scenario::monoOutputGliding;
     BandBank bank;
 
     if (! bank.useRegisterWidth (GetParam().registerWidth))
         GTEST_SKIP() << "this CPU has no " << GetParam().registerWidth << "-float registers";
 
+    const auto reference = signalsInto (referenceLeft, referenceRight);
+    const auto parallel = signalsInto (bankLeft, bankRight);
     std::array<BandSettings, numBands> settings;
-    long long time = 0;
-    int firstMismatch = -1;
+    int time = 0;
+    int mismatch = -1;
 
     for (const int n : blockLengths())
     {
         setTargets (settings, time);
         bank.beginBlock (bankBands, settings);
 
-        for (int start = 0; start < n && firstMismatch < 0; start += BandEngine::maxChunkLength)
+        for (int start = time; start < time + n && mismatch < 0; start += BandEngine::maxChunkLength)
         {
-            const auto at = (size_t) (time + start);
-            const int length = std::min (BandEngine::maxChunkLength, n - start);
-            const ChunkSignals parallel { &dryLeft[at], &dryRight[at], &sideLeft[at], &sideRight[at],
-                                          &bankLeft[at], mono ? nullptr : &bankRight[at], length };
-
-            bank.processChunk (bankBands, settings, parallel, rate);
-            runReferenceChunk (at, length, settings);
-
-            if (! bandsMatch (bank))
-                firstMismatch = (int) at;
-            else if (const int left = firstDifference (referenceLeft, bankLeft, at, at + (size_t) length); left >= 0)
-                firstMismatch = left;
-            else
-                firstMismatch = firstDifference (referenceRight, bankRight, at, at + (size_t) length);
+            const int end = std::min (start + BandEngine::maxChunkLength, time + n);
+            bank.processChunk (bankBands, settings, parallel.part (start, end - start), rate);
+            runReferenceChunk (reference.part (start, end - start), settings);
+            mismatch = firstMismatch (bank, (size_t) start, (size_t) end);
         }
 
         time += n;
     }
 
-    EXPECT_EQ (firstMismatch, -1) << "first difference at sample " << firstMismatch;
+    EXPECT_EQ (mismatch, -1) << "first difference at sample " << mismatch;
 
     // The comparison only means something if the bands compressed and both detector kinds ran.
     EXPECT_GT (largestReduction, 1.0f);
@@ -320,55 +324,40 @@ class BandBankSegmentTest : public BandBankTest
 TEST_P (BandBankSegmentTest, MatchesThePerBandPathBitForBit)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const bool mono = GetParam().scenario == Scenario::monoOutputGliding;
     BandBank bank;
 
     if (! bank.useRegisterWidth (GetParam().registerWidth))
         GTEST_SKIP() << "this CPU has no " << GetParam().registerWidth << "-float registers";
 
     const auto scratch = std::make_unique<BandBank::SegmentScratch>();
+    const auto reference = signalsInto (referenceLeft, referenceRight);
+    const auto parallel = signalsInto (bankLeft, bankRight);
     std::array<int, 3> paths{};
     std::array<BandSettings, numBands> settings;
-    long long time = 0;
-    int firstMismatch = -1;
+    int time = 0;
+    int mismatch = -1;
 
     for (const int n : blockLengths())
     {
-        if (firstMismatch >= 0)
+        if (mismatch >= 0)
             break;
 
         setTargets (settings, time);
         bank.beginBlock (bankBands, settings);
+        const auto bankBlock = parallel.part (time, n), referenceBlock = reference.part (time, n);
 
         for (int start = 0; start < n; start += GainSchedule::maxLength)
-        {
-            const auto at = (size_t) (time + start);
-            const ChunkSignals segment{ &dryLeft[at],
-                                        &dryRight[at],
-                                        &sideLeft[at],
-                                        &sideRight[at],
-                                        &bankLeft[at],
-                                        mono ? nullptr : &bankRight[at],
-                                        std::min (GainSchedule::maxLength, n - start) };
-            ++paths[(size_t) bank.processSegment (bankBands, settings, segment, rate, *scratch)];
-        }
+            ++paths[(size_t) bank.processSegment (bankBands, settings, bankBlock.part (start, GainSchedule::maxLength),
+                                                  rate, *scratch)];
 
         for (int start = 0; start < n; start += BandEngine::maxChunkLength)
-            runReferenceChunk ((size_t) (time + start), std::min (BandEngine::maxChunkLength, n - start), settings);
+            runReferenceChunk (referenceBlock.part (start, BandEngine::maxChunkLength), settings);
 
-        const auto from = (size_t) time, to = (size_t) (time + n);
-
-        if (! bandsMatch (bank))
-            firstMismatch = (int) time;
-        else if (const int left = firstDifference (referenceLeft, bankLeft, from, to); left >= 0)
-            firstMismatch = left;
-        else
-            firstMismatch = firstDifference (referenceRight, bankRight, from, to);
-
+        mismatch = firstMismatch (bank, (size_t) time, (size_t) (time + n));
         time += n;
     }
 
-    EXPECT_EQ (firstMismatch, -1) << "first difference in the block from sample " << firstMismatch;
+    EXPECT_EQ (mismatch, -1) << "first difference in the block from sample " << mismatch;
 
     const auto wavefronts = paths[(size_t) BandBank::SegmentPath::wavefront];
     const auto serials = paths[(size_t) BandBank::SegmentPath::serial];
