@@ -413,18 +413,4 @@ void PackedRealFft::perform() noexcept
     resultReal = from[0];
     resultImag = from[1];
 }
-
-PackedRealFft::Magnitudes PackedRealFft::getMagnitudes (int bin) const noexcept
-{
-    // With Z = A + iB for real a and b: A[k] = (Z[k] + conj Z[N−k]) / 2, B[k] = (Z[k] − conj Z[N−k]) / 2i.
-    const auto k = (size_t) bin & (size_t) (size - 1);
-    const auto mirror = ((size_t) size - k) & (size_t) (size - 1);
-    const float zr = resultReal[k], zi = resultImag[k];
-    const float mr = resultReal[mirror], mi = resultImag[mirror];
-
-    const float firstRe = zr + mr, firstIm = zi - mi;
-    const float secondRe = zr - mr, secondIm = zi + mi;
-    return { 0.5f * std::sqrt (firstRe * firstRe + firstIm * firstIm),
-             0.5f * std::sqrt (secondRe * secondRe + secondIm * secondIm) };
-}
 } // namespace corvane

@@ -1,10 +1,34 @@
 #include "SpectrumAnalyser.h"
 
+#include "LaneVectors.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace corvane
 {
+namespace
+{
+/** A point's new level, from its magnitude (already scaled) and that magnitude's log2, one point
+    (Float is float) or a register of points at a time, with the same operations in every lane.
+*/
+template <typename Float, typename Broadcast>
+CORVANE_ALWAYS_INLINE inline Float movedLevel (Float magnitude, Float logarithm, Float old, Broadcast all) noexcept
+{
+    const Float floor = all (SpectrumAnalyser::floorDb), ceiling = all (SpectrumAnalyser::ceilingDb);
+
+    // 20 · log10 (v) as 20 · log10 (2) · log2 (v): the same level to float precision.
+    Float level = all (6.0205999f) * logarithm;
+    level = level < floor ? floor : level;
+    level = ceiling < level ? ceiling : level;
+    level = magnitude > Float{} ? level : floor; // silence, and NaN, read the floor
+
+    const Float coefficient =
+        level > old ? all (SpectrumAnalyser::riseCoefficient) : all (SpectrumAnalyser::fallCoefficient);
+    return old + (level - old) * coefficient;
+}
+} // namespace
+
 SpectrumAnalyser::SpectrumAnalyser()
 {
     // A Hann window scaled so that its mean is 1, as the framework's normalised windowing function.
@@ -54,6 +78,9 @@ void SpectrumAnalyser::clear() noexcept
     hopCounter = 0;
     inputFifo.fill (0.0f);
     outputFifo.fill (0.0f);
+
+    inputLevels.fill (floorDb);
+    outputLevels.fill (floorDb);
 
     for (auto* curve : { &inputSpectrum, &outputSpectrum })
         for (auto& point : *curve)
@@ -122,6 +149,10 @@ void SpectrumAnalyser::analyse() noexcept
 
     fft.perform();
 
+    // Each point's magnitude first, then its level and ballistics in loops without a branch: the
+    // comparisons of a spectrum with its curve go either way at random and would be mispredicted.
+    Levels inputMagnitudes, outputMagnitudes;
+
     for (int i = 0; i < numPoints; ++i)
     {
         const auto bin = pointBins[(size_t) i];
@@ -129,27 +160,43 @@ void SpectrumAnalyser::analyse() noexcept
         const auto high = fft.getMagnitudes (std::min (bin + 1, fftSize / 2 - 1));
         const float fraction = pointFractions[(size_t) i];
 
-        updateCurve (inputSpectrum, i, (high.first - low.first) * fraction + low.first);
-        updateCurve (outputSpectrum, i, (high.second - low.second) * fraction + low.second);
+        inputMagnitudes[(size_t) i] = (high.first - low.first) * fraction + low.first;
+        outputMagnitudes[(size_t) i] = (high.second - low.second) * fraction + low.second;
     }
+
+    updateCurve (inputSpectrum, inputLevels, inputMagnitudes);
+    updateCurve (outputSpectrum, outputLevels, outputMagnitudes);
 }
 
-void SpectrumAnalyser::updateCurve (Curve& curve, int point, float magnitude) noexcept
+void SpectrumAnalyser::updateCurve (Curve& curve, Levels& levels, Levels& magnitudes) noexcept
 {
     constexpr float inverseSize = 1.0f / (float) fftSize;
-    magnitude *= inverseSize;
 
-    // 20 · log10 (v) as 20 · log10 (2) · log2 (v): the same level to float precision, and log2 is
-    // the cheaper of the two in common maths libraries.
-    constexpr float decibelsPerOctave = 6.0205999f;
-    const float level =
-        magnitude > 0.0f ? juce::jlimit (floorDb, ceilingDb, decibelsPerOctave * std::log2 (magnitude)) : floorDb;
+    // log2 is the cheaper logarithm in common maths libraries. Silence (0) gives −inf here and NaN
+    // stays NaN; both read the floor.
+    Levels logarithms;
 
-    auto& value = curve[(size_t) point];
-    const float old = value.load (std::memory_order_relaxed);
-    const float coefficient = level > old ? riseCoefficient : fallCoefficient;
+    for (size_t i = 0; i < (size_t) numPoints; ++i)
+    {
+        magnitudes[i] *= inverseSize;
+        logarithms[i] = std::log2 (magnitudes[i]);
+    }
+
+#if CORVANE_LANE_VECTORS
+    using R = lanes::Register<4>;
+    static_assert (numPoints % 4 == 0);
+
+    for (size_t i = 0; i < (size_t) numPoints; i += 4)
+        R::store (&levels[i],
+                  movedLevel (R::load (&magnitudes[i]), R::load (&logarithms[i]), R::load (&levels[i]), R::broadcast));
+#else
+    for (size_t i = 0; i < (size_t) numPoints; ++i)
+        levels[i] = movedLevel (magnitudes[i], logarithms[i], levels[i], [] (float x) { return x; });
+#endif
+
     // Only this thread writes the curves, so a plain atomic store publishes as safely as an
     // exchange, without the exchange's locked read-modify-write on every point.
-    value.store (old + (level - old) * coefficient, std::memory_order_relaxed);
+    for (size_t i = 0; i < (size_t) numPoints; ++i)
+        curve[i].store (levels[i], std::memory_order_relaxed);
 }
 } // namespace corvane

@@ -46,6 +46,7 @@ public:
 
 private:
     using Curve = std::array<std::atomic<float>, numPoints>;
+    using Levels = std::array<float, numPoints>;
 
     static float readPoint (const Curve& curve, int point) noexcept
     {
@@ -53,7 +54,8 @@ private:
     }
 
     void analyse() noexcept;
-    void updateCurve (Curve& curve, int point, float magnitude) noexcept;
+    /** Turns magnitudes (overwritten) into levels, moves the levels towards them and publishes them. */
+    static void updateCurve (Curve& curve, Levels& levels, Levels& magnitudes) noexcept;
 
     // Both frames go through one packed transform: the input as the first signal, the output as
     // the second.
@@ -67,6 +69,8 @@ private:
     int hopCounter = 0;
     double sampleRate = 44100.0;
 
+    // The curves as last published, for the audio thread's own reading.
+    Levels inputLevels{}, outputLevels{};
     Curve inputSpectrum, outputSpectrum;
 };
 } // namespace corvane
