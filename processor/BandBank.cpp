@@ -310,8 +310,7 @@ __attribute__ ((target ("avx2"))) void runLanes8 (const ChunkSignals& s, int lan
 
 bool cpuSupports (int width) noexcept
 {
-    __builtin_cpu_init();
-    return width == 1 || width == 4 || (width == 8 && __builtin_cpu_supports ("avx2"));
+    return width == 1 || width == 4 || (width == 8 && lanes::cpuHasAvx2());
 }
 #else
 bool cpuSupports (int width) noexcept { return width == 1; }

@@ -25,6 +25,13 @@ namespace corvane::lanes
 /** Width lanes in one register. GCC and Clang lower these to SSE, AVX or AVX-512 as the function
     they are inlined into allows; elementwise, every operation is the scalar one.
 */
+/** Whether this CPU has AVX2. Asked once, when the library is loaded, never on the audio thread. */
+inline bool cpuHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+
 template <int Width>
 struct VectorTypes;
 

@@ -1,5 +1,6 @@
 #include "MixStage.h"
 
+#include "LaneVectors.h"
 #include "SampleSanitiser.h"
 
 #include <cstdint>
@@ -24,8 +25,9 @@ inline float choose (std::uint32_t mask, float a, float b) noexcept
 // Every pointer names its own memory (the output is the host's buffer, the rest are the
 // processor's), so the loop is vector code.
 template <bool stereo>
-void mixSamples (const MixInputs& in, float* __restrict outLeft, float* __restrict outRight,
-                 float* __restrict inputMono, float* __restrict outputMono, int length) noexcept
+CORVANE_ALWAYS_INLINE inline void mixSamples (const MixInputs& in, float* __restrict outLeft,
+                                              float* __restrict outRight, float* __restrict inputMono,
+                                              float* __restrict outputMono, int length) noexcept
 {
     const float* __restrict dryLeft = in.dryLeft;
     const float* __restrict dryRight = in.dryRight;
@@ -60,16 +62,52 @@ void mixSamples (const MixInputs& in, float* __restrict outLeft, float* __restri
     }
 }
 
-} // namespace
-
-void mixStereo (const MixInputs& in, float* outLeft, float* outRight, float* inputMono, float* outputMono,
-                int length) noexcept
+#if CORVANE_LANE_VECTORS
+// The same loop in registers of eight floats where the CPU has them (chosen once, when the library
+// is loaded); every lane does the scalar operations, and no fused multiply-add is named.
+template <bool stereo>
+__attribute__ ((target ("avx2"))) void mixSamplesWide (const MixInputs& in, float* outLeft, float* outRight,
+                                                       float* inputMono, float* outputMono, int length) noexcept
 {
-    mixSamples<true> (in, outLeft, outRight, inputMono, outputMono, length);
+    mixSamples<stereo> (in, outLeft, outRight, inputMono, outputMono, length);
 }
 
-void mixMono (const MixInputs& in, float* outLeft, float* inputMono, float* outputMono, int length) noexcept
+const bool wideRegisters = lanes::cpuHasAvx2();
+#endif
+
+template <bool stereo>
+void mix (const MixInputs& in, float* outLeft, float* outRight, float* inputMono, float* outputMono, int length,
+          bool widest) noexcept
 {
-    mixSamples<false> (in, outLeft, nullptr, inputMono, outputMono, length);
+#if CORVANE_LANE_VECTORS
+    if (widest && wideRegisters)
+        return mixSamplesWide<stereo> (in, outLeft, outRight, inputMono, outputMono, length);
+#else
+    static_cast<void> (widest);
+#endif
+
+    mixSamples<stereo> (in, outLeft, outRight, inputMono, outputMono, length);
+}
+} // namespace
+
+void mixStereo (const MixInputs& in, float* outLeft, float* outRight, float* inputMono, float* outputMono, int length,
+                bool widest) noexcept
+{
+    mix<true> (in, outLeft, outRight, inputMono, outputMono, length, widest);
+}
+
+void mixMono (const MixInputs& in, float* outLeft, float* inputMono, float* outputMono, int length,
+              bool widest) noexcept
+{
+    mix<false> (in, outLeft, nullptr, inputMono, outputMono, length, widest);
+}
+
+bool mixCanUseWideRegisters() noexcept
+{
+#if CORVANE_LANE_VECTORS
+    return wideRegisters;
+#else
+    return false;
+#endif
 }
 } // namespace corvane

@@ -1,5 +1,7 @@
 #include "PackedRealFft.h"
 
+#include "LaneVectors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -317,12 +319,114 @@ __attribute__ ((target ("avx2"))) void laterPass8 (Pointers io, const float* twi
     laterPass<Float8> (io, twiddles, radix, m, s);
 }
 
+/** Lanes 0-3 of a and of b, and lanes 4-7 of a and of b: the halves of two registers regrouped. */
+CORVANE_FFT_INLINE Float8 lowHalves (Float8 a, Float8 b) noexcept
+{
+    return __builtin_shufflevector (a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+}
+CORVANE_FFT_INLINE Float8 highHalves (Float8 a, Float8 b) noexcept
+{
+    return __builtin_shufflevector (a, b, 4, 5, 6, 7, 12, 13, 14, 15);
+}
+
+/** Stores the four outputs of two neighbouring groups: y[k] holds output k of the first group in
+    its low half and of the second in its high half. The first group's outputs go to y + 4k, the
+    second's to y + 4k + 16.
+*/
+CORVANE_FFT_INLINE void storeTwoGroups (float* y, Float8 y0, Float8 y1, Float8 y2, Float8 y3) noexcept
+{
+    store (y, lowHalves (y0, y1));
+    store (y + 8, lowHalves (y2, y3));
+    store (y + 16, highHalves (y0, y1));
+    store (y + 24, highHalves (y2, y3));
+}
+
+/** _MM_TRANSPOSE4_PS in each half of four registers of eight. */
+CORVANE_FFT_INLINE void transposeHalves (Float8& a, Float8& b, Float8& c, Float8& d) noexcept
+{
+    const Float8 t0 = __builtin_shufflevector (a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Float8 t1 = __builtin_shufflevector (a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+    const Float8 t2 = __builtin_shufflevector (c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Float8 t3 = __builtin_shufflevector (c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+    a = __builtin_shufflevector (t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    b = __builtin_shufflevector (t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    c = __builtin_shufflevector (t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    d = __builtin_shufflevector (t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+/** firstRadix4Pass eight sub-transforms at a time (m a multiple of 8): the four-float transposes
+    happen in both halves, and the halves are regrouped on the way out.
+*/
+__attribute__ ((target ("avx2"))) void firstRadix4Pass8 (Pointers io, const float* twiddles, int m) noexcept
+{
+    const auto* w1r = twiddles;
+    const auto* w1i = w1r + m;
+    const auto* w2r = w1i + m;
+    const auto* w2i = w2r + m;
+    const auto* w3r = w2i + m;
+    const auto* w3i = w3r + m;
+
+    for (int p = 0; p < m; p += 8)
+    {
+        auto y = radix4 (load<Float8> (io.xr + p, io.xi + p), load<Float8> (io.xr + p + m, io.xi + p + m),
+                         load<Float8> (io.xr + p + 2 * m, io.xi + p + 2 * m),
+                         load<Float8> (io.xr + p + 3 * m, io.xi + p + 3 * m), load<Float8> (w1r + p, w1i + p),
+                         load<Float8> (w2r + p, w2i + p), load<Float8> (w3r + p, w3i + p));
+
+        transposeHalves (y.y0.re, y.y1.re, y.y2.re, y.y3.re);
+        transposeHalves (y.y0.im, y.y1.im, y.y2.im, y.y3.im);
+
+        // Low halves: sub-transforms p to p + 3, to 4p on; high halves: p + 4 to p + 7, to 4p + 16 on.
+        storeTwoGroups (io.yr + 4 * p, y.y0.re, y.y1.re, y.y2.re, y.y3.re);
+        storeTwoGroups (io.yi + 4 * p, y.y0.im, y.y1.im, y.y2.im, y.y3.im);
+    }
+}
+
+/** A radix-4 pass of stride 4 (m even), two sub-transforms per step: sub-transform p in the low
+    half and p + 1 in the high half, each with its own twiddles.
+*/
+__attribute__ ((target ("avx2"))) void strideFourPass8 (Pointers io, const float* twiddles, int m) noexcept
+{
+    constexpr int s = 4;
+    const int quarter = m * s;
+    const auto pairOf = [] (float low, float high) { return Float8{ low, low, low, low, high, high, high, high }; };
+    const auto twiddlePair = [&] (int k, int p)
+    {
+        const float* re = twiddles + 2 * (k - 1) * m;
+        const float* im = re + m;
+        return Complex<Float8>{ pairOf (re[p], re[p + 1]), pairOf (im[p], im[p + 1]) };
+    };
+
+    for (int p = 0; p < m; p += 2)
+    {
+        const int a = s * p;
+        const auto y =
+            radix4 (load<Float8> (io.xr + a, io.xi + a), load<Float8> (io.xr + a + quarter, io.xi + a + quarter),
+                    load<Float8> (io.xr + a + 2 * quarter, io.xi + a + 2 * quarter),
+                    load<Float8> (io.xr + a + 3 * quarter, io.xi + a + 3 * quarter), twiddlePair (1, p),
+                    twiddlePair (2, p), twiddlePair (3, p));
+
+        // Sub-transform p's outputs go to 16p + 4k, p + 1's to 16 (p + 1) + 4k.
+        storeTwoGroups (io.yr + 4 * s * p, y.y0.re, y.y1.re, y.y2.re, y.y3.re);
+        storeTwoGroups (io.yi + 4 * s * p, y.y0.im, y.y1.im, y.y2.im, y.y3.im);
+    }
+}
+
 bool cpuHasAvx2() noexcept
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
+    return lanes::cpuHasAvx2();
 }
 #else
+void firstRadix4Pass8 (Pointers io, const float* twiddles, int m) noexcept
+{
+    firstRadix4Pass (io, twiddles, m);
+}
+
+void strideFourPass8 (Pointers io, const float* twiddles, int m) noexcept
+{
+    laterPass4 (io, twiddles, 4, m, 4);
+}
+
 void laterPass8 (Pointers io, const float* twiddles, int radix, int m, int s) noexcept
 {
     laterPass4 (io, twiddles, radix, m, s);
@@ -400,7 +504,13 @@ void PackedRealFft::perform() noexcept
         const Pointers io { from[0], from[1], to[0], to[1] };
         const auto* twiddles = twiddleTable.data() + stage.twiddles;
 
-        if (stage.radix == 4 && stage.stride == 1)
+        const bool wideRadix4 = wideRegisters && stage.radix == 4 && stage.subLength % 8 == 0;
+
+        if (wideRadix4 && stage.stride == 1)
+            firstRadix4Pass8 (io, twiddles, stage.subLength);
+        else if (wideRadix4 && stage.stride == 4)
+            strideFourPass8 (io, twiddles, stage.subLength);
+        else if (stage.radix == 4 && stage.stride == 1)
             firstRadix4Pass (io, twiddles, stage.subLength);
         else if (wideRegisters && stage.stride % 8 == 0)
             laterPass8 (io, twiddles, stage.radix, stage.subLength, stage.stride);

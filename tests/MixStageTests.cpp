@@ -1,0 +1,105 @@
+#include "MixStage.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+using namespace corvane;
+
+namespace
+{
+/** Samples from quiet to beyond what any sum can hold, with NaN and infinities among them. */
+std::vector<float> hostileSamples (juce::Random& random, int length)
+{
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               3.0e38f,
+                               -0.0f,
+                               1.0e-40f };
+    std::vector<float> samples ((size_t) length);
+
+    for (auto& s : samples)
+        s = random.nextInt (8) == 0 ? specials[random.nextInt ((int) std::size (specials))]
+                                    : (random.nextFloat() * 2.0f - 1.0f) * (random.nextBool() ? 1.0f : 1.0e3f);
+
+    return samples;
+}
+
+/** A ramp's values: mostly between 0 and the top, some exactly 0 (power off) or exactly 1. */
+std::vector<float> rampValues (juce::Random& random, int length, float top)
+{
+    std::vector<float> values ((size_t) length);
+
+    for (auto& v : values)
+    {
+        const int pick = random.nextInt (5);
+        v = pick == 0 ? 0.0f : pick == 1 ? 1.0f : random.nextFloat() * top;
+    }
+
+    return values;
+}
+
+struct MixRun
+{
+    std::vector<float> left, right, inputMono, outputMono;
+};
+
+bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+}
+} // namespace
+
+// The mix in eight-float registers must give exactly the bits of the four-float one, for every
+// length (vector bodies and their scalar tails) and for input that overflows or is not finite.
+TEST (MixStageWidths, EightFloatRegistersGiveTheBitsOfFour)
+{
+    if (! mixCanUseWideRegisters())
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    juce::Random random (23);
+
+    for (const bool stereo : { true, false })
+    {
+        for (int length = 1; length <= 70; ++length)
+        {
+            // Off by one float from any alignment, as a host's buffer may be.
+            const auto dryLeft = hostileSamples (random, length + 1), dryRight = hostileSamples (random, length + 1);
+            const auto rawLeft = hostileSamples (random, length + 1), rawRight = hostileSamples (random, length + 1);
+            const auto wetLeft = hostileSamples (random, length + 1), wetRight = hostileSamples (random, length + 1);
+            const auto mix = rampValues (random, length + 1, 1.0f), gain = rampValues (random, length + 1, 4.0f);
+            const auto power = rampValues (random, length + 1, 1.0f);
+            const MixInputs in{ dryLeft.data() + 1, dryRight.data() + 1, rawLeft.data() + 1, rawRight.data() + 1,
+                                mix.data() + 1,     gain.data() + 1,     power.data() + 1 };
+
+            MixRun runs[2];
+
+            for (const bool widest : { false, true })
+            {
+                auto& run = runs[widest ? 1 : 0];
+                run.left = wetLeft;
+                run.right = wetRight;
+                run.inputMono.assign ((size_t) length + 1, 0.0f);
+                run.outputMono.assign ((size_t) length + 1, 0.0f);
+
+                if (stereo)
+                    mixStereo (in, run.left.data() + 1, run.right.data() + 1, run.inputMono.data() + 1,
+                               run.outputMono.data() + 1, length, widest);
+                else
+                    mixMono (in, run.left.data() + 1, run.inputMono.data() + 1, run.outputMono.data() + 1, length,
+                             widest);
+            }
+
+            const auto context = juce::String (stereo ? "stereo" : "mono") + ", length " + juce::String (length);
+            EXPECT_TRUE (sameBits (runs[0].left, runs[1].left)) << context;
+            EXPECT_TRUE (sameBits (runs[0].right, runs[1].right)) << context;
+            EXPECT_TRUE (sameBits (runs[0].inputMono, runs[1].inputMono)) << context;
+            EXPECT_TRUE (sameBits (runs[0].outputMono, runs[1].outputMono)) << context;
+        }
+    }
+}
