@@ -130,6 +130,11 @@ struct LaneGroup
         env = envelopeStep<R> (x, env, rise, fall);
     }
 
+    CORVANE_ALWAYS_INLINE void recordEnvelope (BandBank::Lanes& row, size_t g) const noexcept
+    {
+        R::store (&row[g], env);
+    }
+
     CORVANE_ALWAYS_INLINE void store (BandBank::LaneData& d, size_t g) const noexcept
     {
         R::store (&d.mainLeft1[g], ml1);
@@ -215,6 +220,12 @@ struct LastTwoLanes
         env = envelopeStep<R> (x, env, rise, fall);
     }
 
+    CORVANE_ALWAYS_INLINE void recordEnvelope (BandBank::Lanes& row) const noexcept
+    {
+        row[a] = env[0];
+        row[b] = env[1];
+    }
+
     CORVANE_ALWAYS_INLINE void store (BandBank::LaneData& d) const noexcept
     {
         BandBank::Lanes* const firstMemories[] = { &d.mainLeft1, &d.mainRight1, &d.sideLeft1, &d.sideRight1 };
@@ -237,12 +248,28 @@ struct LastTwoLanes
     Float s1, s2, env;
 };
 
+/** Runs step (sample index) over the signals chunk by chunk, calling record (chunk) after each. */
+template <typename Step, typename Record>
+CORVANE_ALWAYS_INLINE inline void forEachChunk (int length, Step&& step, Record&& record) noexcept
+{
+    for (int start = 0, chunk = 0; start < length; start += BandEngine::maxChunkLength, ++chunk)
+    {
+        const int end = std::min (start + BandEngine::maxChunkLength, length);
+
+        for (int j = start; j < end; ++j)
+            step (j);
+
+        record (chunk);
+    }
+}
+
 /** The detectors of lanesToRun lanes, Width at a time, each register group's memories held in
-    registers for the whole chunk.
+    registers for the whole of the signals; with a record, each lane's envelope after every chunk
+    is written there.
 */
 template <int Width, int listening>
-CORVANE_ALWAYS_INLINE inline void runLaneGroupsAs (const ChunkSignals& s, int lanesToRun,
-                                                   BandBank::LaneData& d) noexcept
+CORVANE_ALWAYS_INLINE inline void runLaneGroupsAs (const ChunkSignals& s, int lanesToRun, BandBank::LaneData& d,
+                                                   BandBank::Lanes* envelopesAfterChunk) noexcept
 {
     if constexpr (Width == 8)
     {
@@ -255,12 +282,22 @@ CORVANE_ALWAYS_INLINE inline void runLaneGroupsAs (const ChunkSignals& s, int la
             LaneGroup<8> first (d, 0);
             LastTwoLanes rest (d);
 
-            for (int j = 0; j < s.length; ++j)
-            {
-                const auto in = SampleInputs::at (s, j);
-                first.template step<listening> (in);
-                rest.template step<listening> (in);
-            }
+            forEachChunk (
+                s.length,
+                [&] (int j)
+                {
+                    const auto in = SampleInputs::at (s, j);
+                    first.template step<listening> (in);
+                    rest.template step<listening> (in);
+                },
+                [&] (int chunk)
+                {
+                    if (envelopesAfterChunk != nullptr)
+                    {
+                        first.recordEnvelope (envelopesAfterChunk[chunk], 0);
+                        rest.recordEnvelope (envelopesAfterChunk[chunk]);
+                    }
+                });
 
             first.store (d, 0);
             rest.store (d);
@@ -272,40 +309,46 @@ CORVANE_ALWAYS_INLINE inline void runLaneGroupsAs (const ChunkSignals& s, int la
     {
         LaneGroup<Width> group (d, g);
 
-        for (int j = 0; j < s.length; ++j)
-            group.template step<listening> (SampleInputs::at (s, j));
+        forEachChunk (
+            s.length, [&] (int j) { group.template step<listening> (SampleInputs::at (s, j)); },
+            [&] (int chunk)
+            {
+                if (envelopesAfterChunk != nullptr)
+                    group.recordEnvelope (envelopesAfterChunk[chunk], g);
+            });
 
         group.store (d, g);
     }
 }
 
 template <int Width>
-CORVANE_ALWAYS_INLINE inline void runLaneGroups (const ChunkSignals& s, int lanes, BandBank::LaneData& d,
-                                                 int listening) noexcept
+CORVANE_ALWAYS_INLINE inline void runLaneGroups (const ChunkSignals& s, int lanes, BandBank::LaneData& d, int listening,
+                                                 BandBank::Lanes* record) noexcept
 {
     switch (listening)
     {
         case 0:
-            return runLaneGroupsAs<Width, 0> (s, lanes, d);
+            return runLaneGroupsAs<Width, 0> (s, lanes, d, record);
         case 1:
-            return runLaneGroupsAs<Width, 1> (s, lanes, d);
+            return runLaneGroupsAs<Width, 1> (s, lanes, d, record);
         case 2:
-            return runLaneGroupsAs<Width, 2> (s, lanes, d);
+            return runLaneGroupsAs<Width, 2> (s, lanes, d, record);
         default:
-            return runLaneGroupsAs<Width, byFlags> (s, lanes, d);
+            return runLaneGroupsAs<Width, byFlags> (s, lanes, d, record);
     }
 }
 
-void runLanes4 (const ChunkSignals& s, int lanes, BandBank::LaneData& d, int listening) noexcept
+void runLanes4 (const ChunkSignals& s, int lanes, BandBank::LaneData& d, int listening,
+                BandBank::Lanes* record) noexcept
 {
-    runLaneGroups<4> (s, lanes, d, listening);
+    runLaneGroups<4> (s, lanes, d, listening, record);
 }
 
 // The same loop in wider registers. The targets name no fused multiply-add, so none can appear.
 __attribute__ ((target ("avx2"))) void runLanes8 (const ChunkSignals& s, int lanes, BandBank::LaneData& d,
-                                                  int listening) noexcept
+                                                  int listening, BandBank::Lanes* record) noexcept
 {
-    runLaneGroups<8> (s, lanes, d, listening);
+    runLaneGroups<8> (s, lanes, d, listening, record);
 }
 
 bool cpuSupports (int width) noexcept
@@ -415,16 +458,16 @@ void BandBank::storeLane (int lane, BandEngine& band, bool filter) const noexcep
     band.envelope = lanes.envelope[l];
 }
 
-void BandBank::runLanes (const ChunkSignals& s, int lanesToRun, int listening) noexcept
+void BandBank::runLanes (const ChunkSignals& s, int lanesToRun, int listening, Lanes* envelopesAfterChunk) noexcept
 {
 #if CORVANE_LANE_VECTORS
     switch (registerWidth)
     {
         case 8:
-            runLanes8 (s, lanesToRun, lanes, listening);
+            runLanes8 (s, lanesToRun, lanes, listening, envelopesAfterChunk);
             return;
         case 4:
-            runLanes4 (s, lanesToRun, lanes, listening);
+            runLanes4 (s, lanesToRun, lanes, listening, envelopesAfterChunk);
             return;
         default:
             break;
@@ -435,6 +478,9 @@ void BandBank::runLanes (const ChunkSignals& s, int lanesToRun, int listening) n
 
     for (int j = 0; j < s.length; ++j)
     {
+        if (envelopesAfterChunk != nullptr && j > 0 && j % BandEngine::maxChunkLength == 0)
+            envelopesAfterChunk[j / BandEngine::maxChunkLength - 1] = lanes.envelope;
+
         const float ml = s.dryLeft[j], mr = s.dryRight[j], sl = s.sideLeft[j], sr = s.sideRight[j];
 
         // What an unfiltered detector hears is the same for every band.
@@ -460,6 +506,9 @@ void BandBank::runLanes (const ChunkSignals& s, int lanesToRun, int listening) n
             lanes.envelope[l] = finitePowerOrZero ((1.0f - c) * x + c * e);
         }
     }
+
+    if (envelopesAfterChunk != nullptr && s.length > 0)
+        envelopesAfterChunk[(s.length - 1) / BandEngine::maxChunkLength] = lanes.envelope;
 }
 
 void BandBank::beginBlock (const std::array<BandEngine, numBands>& bands,
@@ -469,6 +518,99 @@ void BandBank::beginBlock (const std::array<BandEngine, numBands>& bands,
     {
         dormant[slot] = bands[slot].isDormant (settings[slot].active);
         slotRan[slot] = false;
+    }
+}
+
+void BandBank::takeLane (size_t slot, const BandEngine& band, int source, int& lanesInUse, int& listening) noexcept
+{
+    laneOfSlot[slot] = lanesInUse;
+    loadLane (lanesInUse, band, source, plans[slot].filteredDetector);
+
+    // One source for every lane, all filtered, lets the lanes run without their flags.
+    const bool filtered = plans[slot].filteredDetector && source >= 0 && source <= 2;
+    const int heard = filtered ? source : byFlags;
+    listening = lanesInUse == 0 || listening == heard ? heard : byFlags;
+    ++lanesInUse;
+}
+
+void BandBank::runLanesInUse (const ChunkSignals& signals, int lanesInUse, int listening,
+                              Lanes* envelopesAfterChunk) noexcept
+{
+    const int lanesToRun = (lanesInUse + registerWidth - 1) / registerWidth * registerWidth;
+
+    // Lanes above the running bands must idle on zeros. Those no band has used since they were last
+    // idled still do (running on zeros keeps them zero), so only the ones left over are cleared.
+    for (int lane = lanesInUse; lane < lanesWithData; ++lane)
+        idleLane (lane);
+
+    lanesWithData = lanesInUse;
+    runLanes (signals, lanesToRun, listening, envelopesAfterChunk);
+}
+
+bool BandBank::detectorsHeldThrough (const std::array<BandEngine, numBands>& bands,
+                                     const std::array<BandSettings, numBands>& settings,
+                                     double sampleRate) const noexcept
+{
+    bool anyRuns = false;
+
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    {
+        if (dormant[slot])
+            continue;
+
+        if (! bands[slot].holdsDetectorSteady (settings[slot].active, settings[slot].detect, sampleRate))
+            return false;
+
+        anyRuns = true;
+    }
+
+    return anyRuns;
+}
+
+void BandBank::runHeldSegment (std::array<BandEngine, numBands>& bands,
+                               const std::array<BandSettings, numBands>& settings, const ChunkSignals& segment,
+                               double sampleRate, SegmentScratch& scratch) noexcept
+{
+    // Every band that is not dormant runs, with its detector as it is: the detectors run across
+    // the whole segment, and only the gain stages are decided chunk by chunk.
+    int lanesInUse = 0;
+    int listening = byFlags;
+
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    {
+        slotRan[slot] = ! dormant[slot];
+
+        if (slotRan[slot])
+        {
+            plans[slot] = bands[slot].heldPlan (sampleRate);
+            takeLane (slot, bands[slot], settings[slot].source, lanesInUse, listening);
+        }
+    }
+
+    auto& envelopes = scratch.envelopesAfterChunk;
+    runLanesInUse (segment, lanesInUse, listening, envelopes.data());
+
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+        if (slotRan[slot])
+            storeLane (laneOfSlot[slot], bands[slot], plans[slot].filteredDetector);
+
+    for (int start = 0, chunk = 0; start < segment.length; start += BandEngine::maxChunkLength, ++chunk)
+    {
+        const auto decisions = scratch.schedule.decisionsOfChunk (chunk);
+        const int length = std::min (BandEngine::maxChunkLength, segment.length - start);
+
+        for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+        {
+            if (! slotRan[slot])
+                continue;
+
+            auto& band = bands[slot];
+            auto& step = decisions.steps[slot];
+            band.beginHeldChunk (plans[slot]);
+            band.decideHeldGainStep (plans[slot], length, envelopes[(size_t) chunk][(size_t) laneOfSlot[slot]], step,
+                                     decisions.fades[slot]);
+            step.clearsBellMemory = band.takeBellMemoryCleared();
+        }
     }
 }
 
@@ -492,14 +634,7 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands,
         if (slotRan[slot])
         {
             band.beginActiveChunk (s.detect, sampleRate, plans[slot]);
-            laneOfSlot[slot] = lanesInUse;
-            loadLane (lanesInUse, band, s.source, plans[slot].filteredDetector);
-
-            // One source for every lane, all filtered, lets the lanes run without their flags.
-            const bool filtered = plans[slot].filteredDetector && s.source >= 0 && s.source <= 2;
-            const int heard = filtered ? s.source : byFlags;
-            listening = lanesInUse == 0 || listening == heard ? heard : byFlags;
-            ++lanesInUse;
+            takeLane (slot, band, s.source, lanesInUse, listening);
         }
         else
         {
@@ -517,15 +652,7 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands,
     if (lanesInUse == 0)
         return;
 
-    const int lanesToRun = (lanesInUse + registerWidth - 1) / registerWidth * registerWidth;
-
-    // Lanes above the running bands must idle on zeros. Those no band has used since they were last
-    // idled still do (running on zeros keeps them zero), so only the ones left over are cleared.
-    for (int lane = lanesInUse; lane < lanesWithData; ++lane)
-        idleLane (lane);
-
-    lanesWithData = lanesInUse;
-    runLanes (signals, lanesToRun, listening);
+    runLanesInUse (signals, lanesInUse, listening, nullptr);
 
     // The bells act in series on the output, slot 0 first.
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
@@ -549,10 +676,10 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands,
     }
 }
 
-BandBank::SegmentPath BandBank::processSegment (std::array<BandEngine, numBands>& bands,
-                                                const std::array<BandSettings, numBands>& settings,
-                                                const ChunkSignals& segment, double sampleRate,
-                                                SegmentScratch& scratch) noexcept
+BandBank::SegmentPaths BandBank::processSegment (std::array<BandEngine, numBands>& bands,
+                                                 const std::array<BandSettings, numBands>& settings,
+                                                 const ChunkSignals& segment, double sampleRate,
+                                                 SegmentScratch& scratch) noexcept
 {
     jassert (segment.length <= GainSchedule::maxLength);
     const auto chunkAt = [&segment] (int start) { return segment.part (start, BandEngine::maxChunkLength); };
@@ -580,24 +707,44 @@ BandBank::SegmentPath BandBank::processSegment (std::array<BandEngine, numBands>
     for (auto& band : bands)
         band.takeBellMemoryCleared();
 
-    for (int start = 0, chunk = 0; start < segment.length; start += BandEngine::maxChunkLength, ++chunk)
+    const bool held = detectorsHeldThrough (bands, settings, sampleRate);
+
+    if (held)
     {
-        const auto decisions = schedule.decisionsOfChunk (chunk);
-        processChunk (bands, settings, chunkAt (start), sampleRate, &decisions);
+        runHeldSegment (bands, settings, segment, sampleRate, scratch);
+    }
+    else
+    {
+        for (int start = 0, chunk = 0; start < segment.length; start += BandEngine::maxChunkLength, ++chunk)
+        {
+            const auto decisions = schedule.decisionsOfChunk (chunk);
+            processChunk (bands, settings, chunkAt (start), sampleRate, &decisions);
+        }
     }
 
+    const auto detectors = held ? DetectorPath::held : DetectorPath::chunkByChunk;
     const bool swept = schedule.apply (segment, registerWidth);
 
+    // Held detectors were not checked between chunks; a non-finite filter memory stays non-finite.
+    const auto detectorsFinite = [&]
+    {
+        for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+            if (held && slotRan[slot] && ! bands[slot].hasFiniteFilterMemory())
+                return false;
+
+        return true;
+    };
+
     if (schedule.hasFiniteBellMemories() && ! containsNonFinite (segment.outLeft, segment.length)
-        && (segment.outRight == nullptr || ! containsNonFinite (segment.outRight, segment.length)))
+        && (segment.outRight == nullptr || ! containsNonFinite (segment.outRight, segment.length)) && detectorsFinite())
     {
         schedule.storeBellMemories (bands);
-        return swept ? SegmentPath::wavefront : SegmentPath::serial;
+        return { swept ? SegmentPath::wavefront : SegmentPath::serial, detectors };
     }
 
-    // A bell memory went non-finite, which only hostile input can make happen: run chunk by chunk
-    // from the start of the segment again, so that the band starts again from silence at its next
-    // chunk, as the schedule could not foresee.
+    // A bell or detector memory went non-finite, which only hostile input can make happen: run
+    // chunk by chunk from the start of the segment again, so that the band starts again from
+    // silence at its next chunk, as the schedule could not foresee.
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
         if (inUse[slot])
             bands[slot] = scratch.bandsBefore[slot];
@@ -610,6 +757,6 @@ BandBank::SegmentPath BandBank::processSegment (std::array<BandEngine, numBands>
     for (int start = 0; start < segment.length; start += BandEngine::maxChunkLength)
         processChunk (bands, settings, chunkAt (start), sampleRate);
 
-    return SegmentPath::redone;
+    return { SegmentPath::redone, detectors };
 }
 } // namespace corvane

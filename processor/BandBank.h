@@ -80,6 +80,7 @@ public:
         GainSchedule schedule;
         std::array<BandEngine, numBands> bandsBefore;
         std::array<float, GainSchedule::maxLength> leftBefore, rightBefore;
+        std::array<Lanes, GainSchedule::maxChunks> envelopesAfterChunk; // of held detectors
     };
 
     enum class SegmentPath
@@ -89,13 +90,26 @@ public:
         redone     // chunk by chunk again, because a bell memory went non-finite
     };
 
+    enum class DetectorPath
+    {
+        chunkByChunk, // with the control work of each band before each chunk
+        held          // every band held its detector steady (BandEngine::holdsDetectorSteady): one run
+    };
+
+    struct SegmentPaths
+    {
+        SegmentPath gains;
+        DetectorPath detectors;
+    };
+
     /** processChunk for every chunk of a segment of up to GainSchedule::maxLength samples, with
-        the same result: the detectors and decisions run chunk by chunk, then the gain stages of
-        the whole segment (see GainSchedule). Says which way the gain stages were done.
+        the same result: the detectors and decisions run chunk by chunk, or, where every band holds
+        its detector steady, the detectors across the segment and the decisions after them; then
+        the gain stages of the whole segment (see GainSchedule). Says which ways were taken.
     */
-    SegmentPath processSegment (std::array<BandEngine, numBands>& bands,
-                                const std::array<BandSettings, numBands>& settings, const ChunkSignals& segment,
-                                double sampleRate, SegmentScratch& scratch) noexcept;
+    SegmentPaths processSegment (std::array<BandEngine, numBands>& bands,
+                                 const std::array<BandSettings, numBands>& settings, const ChunkSignals& segment,
+                                 double sampleRate, SegmentScratch& scratch) noexcept;
 
     /** Whether the slot ran in the last chunk; only then does its band have a meter reading. */
     bool ran (int slot) const noexcept { return slotRan[(size_t) slot]; }
@@ -104,7 +118,17 @@ private:
     void loadLane (int lane, const BandEngine& band, int source, bool filtered) noexcept;
     void idleLane (int lane) noexcept;
     void storeLane (int lane, BandEngine& band, bool filtered) const noexcept;
-    void runLanes (const ChunkSignals& signals, int lanesToRun, int listening) noexcept;
+    void runLanes (const ChunkSignals& signals, int lanesToRun, int listening, Lanes* envelopesAfterChunk) noexcept;
+
+    /** Gives the slot's band the next lane, with plans[slot] already saying whether it filters. */
+    void takeLane (size_t slot, const BandEngine& band, int source, int& lanesInUse, int& listening) noexcept;
+    void runLanesInUse (const ChunkSignals& signals, int lanesInUse, int listening,
+                        Lanes* envelopesAfterChunk) noexcept;
+
+    bool detectorsHeldThrough (const std::array<BandEngine, numBands>& bands,
+                               const std::array<BandSettings, numBands>& settings, double sampleRate) const noexcept;
+    void runHeldSegment (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
+                         const ChunkSignals& segment, double sampleRate, SegmentScratch& scratch) noexcept;
 
     LaneData lanes;
     int registerWidth = 1;

@@ -203,10 +203,16 @@ void BandEngine::setTargets (const BandSettings& s)
 {
     active.setTargetValue (s.active ? 1.0f : 0.0f);
 
-    for (auto [smoother, value] : parameterSmoothers (s))
-        smoother->setTargetValue (value);
+    // A target that did not change leaves its smoother as it is, at rest or on its way.
+    bool moving = false;
 
-    parametersMoving = true;
+    for (auto [smoother, value] : parameterSmoothers (s))
+    {
+        smoother->setTargetValue (value);
+        moving = moving || smoother->isSmoothing();
+    }
+
+    parametersMoving = moving;
 }
 
 //==============================================================================
@@ -460,6 +466,38 @@ void BandEngine::beginActiveChunk (int detectSetting, double sampleRate, ChunkPl
         updateTimeCoefficients (rate);
 
     plan = { rate, f, w, full, refreshAllowed, bandPass && detectorValid };
+}
+
+bool BandEngine::holdsDetectorSteady (bool switchedOn, int detectSetting, double sampleRate) const noexcept
+{
+    if (! switchedOn || ! wasActive || parametersMoving || active.isSmoothing() || active.getCurrentValue() != 1.0f)
+        return false;
+
+    const double rate = safeSampleRate (sampleRate);
+
+    if (rate != coefficientRate || attack.getCurrentValue() != coefficientAttackMs
+        || release.getCurrentValue() != coefficientReleaseMs)
+        return false;
+
+    const float f = frequency.getCurrentValue();
+    const float w = width.getCurrentValue();
+    const bool full = isFullBand (w);
+    const bool bandPass = detectSetting == 0 && ! full;
+
+    if (full != fullBand || bandPass != bandPassDetection || ! hasFiniteFilterMemory())
+        return false;
+
+    // A refresh redesigns a band-pass detector only when its frequency or width moved away from
+    // the last design; neither moves now.
+    return ! bandPass
+           || (detectorValid && ! frequencyMoved (f, lastDetectorFrequency) && ! widthMoved (w, lastDetectorWidth));
+}
+
+BandEngine::ChunkPlan BandEngine::heldPlan (double sampleRate) const noexcept
+{
+    jassert (! parametersMoving && wasActive);
+    return { safeSampleRate (sampleRate),       frequency.getCurrentValue(), width.getCurrentValue(), fullBand, false,
+             bandPassDetection && detectorValid };
 }
 
 void BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan) noexcept

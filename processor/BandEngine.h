@@ -118,7 +118,55 @@ public:
         caller's wide copy of it waited on the callee's narrow stores.
     */
     void beginActiveChunk (int detect, double sampleRate, ChunkPlan& plan) noexcept;
+
+    /** True when the band's detector will run unchanged through the coming chunks: it ran in the
+        last chunk and stays switched on at full fade, no parameter moves, its kind of detection
+        stays, and its filters are valid, finite and not due for a redesign. beginActiveChunk then
+        only counts down to the next refresh (beginHeldChunk), so the detector may run across many
+        chunks at once, with the gain stage decided chunk by chunk from its recorded envelopes.
+    */
+    bool holdsDetectorSteady (bool switchedOn, int detect, double sampleRate) const noexcept;
+
+    /** The plan of every chunk of a band that holds its detector steady, but for refreshAllowed,
+        which beginHeldChunk sets chunk by chunk.
+    */
+    ChunkPlan heldPlan (double sampleRate) const noexcept;
+
+    /** beginActiveChunk for a band that holds its detector steady: the countdown to the next
+        refresh of its designs.
+    */
+    void beginHeldChunk (ChunkPlan& plan) noexcept
+    {
+        plan.refreshAllowed = refreshCountdown <= 0;
+
+        if (plan.refreshAllowed)
+            refreshCountdown = refreshInterval;
+    }
+
+    /** decideGainStep for a band that holds its detector steady, given where its envelope stood
+        after the chunk. A bell with a valid design between refreshes repeats its last step.
+    */
+    void decideHeldGainStep (const ChunkPlan& plan, int length, float envelopeAfterChunk, GainStep& step,
+                             Fade& fade) noexcept
+    {
+        if (plan.full || plan.refreshAllowed || ! peakValid)
+        {
+            envelope = envelopeAfterChunk;
+            decideGainStep (plan, length, step, fade);
+            return;
+        }
+
+        // What decideGainStep does here: no design, the gain reduction not read, a whole fade. The
+        // threshold and ratio are stored too: they may have arrived after the last chunk stored them.
+        envelope = envelopeAfterChunk;
+        reductionInputs = { envelopeAfterChunk, threshold.getCurrentValue(), ratio.getCurrentValue(), true };
+        step.kind = GainStep::Kind::bell;
+        step.fadeIsWhole = true;
+        step.coefficients = peakCoefficients;
+        refreshCountdown = std::max (0, refreshCountdown - length);
+    }
     void runDetector (const ChunkSignals& signals, int source, bool filtered) noexcept;
+
     void finishActiveChunk (const ChunkSignals& signals, const ChunkPlan& plan) noexcept;
 
     /** finishActiveChunk without touching the output or the bell memory: what it would do to them

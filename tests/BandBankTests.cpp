@@ -26,6 +26,7 @@ enum class Scenario
     gliding,           // frequency, width and threshold of every band moving all the time
     monoOutputGliding, // as gliding, with no right output channel and a mono sidechain
     sharedSource,      // all ten bands filtered and on the same source, which changes now and then
+    steppedHolds,      // every parameter jumps now and then and holds in between, the smoothers at rest
     overflowing        // input near the largest float through bells at full boost: their memories overflow
 };
 
@@ -81,6 +82,21 @@ BandSettings settingsFor (Scenario scenario, int slot, long long time)
             s.width = 1.0f + 0.3f * (float) slot;
             s.source = (int) ((time / 4000) % 3);
             break;
+
+        case Scenario::steppedHolds:
+        {
+            // New values for every band every 5000 samples, a glide of 1440 samples and a hold:
+            // threshold, ratio and makeup each time, the rest every other time.
+            const auto levelStep = (float) (time / 5000 % 3), shapeStep = (float) (time / 10000 % 3);
+            s.frequency *= 1.0f + 0.3f * shapeStep;
+            s.width += 0.5f * shapeStep;
+            s.attack += 2.0f * shapeStep;
+            s.release += 15.0f * shapeStep;
+            s.threshold -= 6.0f * levelStep;
+            s.ratio += levelStep;
+            s.makeup -= levelStep;
+            break;
+        }
 
         case Scenario::overflowing:
             s.active = true;
@@ -333,6 +349,7 @@ TEST_P (BandBankSegmentTest, MatchesThePerBandPathBitForBit)
     const auto reference = signalsInto (referenceLeft, referenceRight);
     const auto parallel = signalsInto (bankLeft, bankRight);
     std::array<int, 3> paths{};
+    int heldSegments = 0, segments = 0;
     std::array<BandSettings, numBands> settings;
     int time = 0;
     int mismatch = -1;
@@ -347,8 +364,14 @@ TEST_P (BandBankSegmentTest, MatchesThePerBandPathBitForBit)
         const auto bankBlock = parallel.part (time, n), referenceBlock = reference.part (time, n);
 
         for (int start = 0; start < n; start += GainSchedule::maxLength)
-            ++paths[(size_t) bank.processSegment (bankBands, settings, bankBlock.part (start, GainSchedule::maxLength),
-                                                  rate, *scratch)];
+        {
+            const auto taken = bank.processSegment (bankBands, settings,
+                                                    bankBlock.part (start, GainSchedule::maxLength), rate, *scratch);
+            ++paths[(size_t) taken.gains];
+            // The bands start at rest; only what follows the first block tells whether they glide.
+            heldSegments += taken.detectors == BandBank::DetectorPath::held && time > 0 ? 1 : 0;
+            ++segments;
+        }
 
         for (int start = 0; start < n; start += BandEngine::maxChunkLength)
             runReferenceChunk (referenceBlock.part (start, BandEngine::maxChunkLength), settings);
@@ -374,6 +397,22 @@ TEST_P (BandBankSegmentTest, MatchesThePerBandPathBitForBit)
         EXPECT_GT (serials, 0);
     }
 
+    // Settings that hold let the detectors run whole segments; bands that glide never do, switching
+    // ones only now and then, and overflowing ones only until their memories overflow.
+    if (scenario == Scenario::gliding || scenario == Scenario::monoOutputGliding)
+    {
+        EXPECT_EQ (heldSegments, 0);
+    }
+    else if (scenario == Scenario::mixedSteady || scenario == Scenario::sharedSource
+             || scenario == Scenario::steppedHolds)
+    {
+        EXPECT_GT (heldSegments, segments / 2);
+    }
+    else if (scenario == Scenario::overflowing)
+    {
+        EXPECT_GT (heldSegments, 0);
+    }
+
     if (GetParam().registerWidth == 1)
     {
         EXPECT_EQ (wavefronts, 0);
@@ -394,7 +433,8 @@ std::vector<BankCase> allCases (bool withOverflow)
     static const std::vector<std::pair<const char*, Scenario>> scenarios{
         { "MixedSteady", Scenario::mixedSteady },   { "Switching", Scenario::switching },
         { "Gliding", Scenario::gliding },           { "MonoOutputGliding", Scenario::monoOutputGliding },
-        { "SharedSource", Scenario::sharedSource }, { "Overflowing", Scenario::overflowing },
+        { "SharedSource", Scenario::sharedSource }, { "SteppedHolds", Scenario::steppedHolds },
+        { "Overflowing", Scenario::overflowing },
     };
 
     static const std::vector<std::pair<const char*, int>> widths { { "Scalar", 1 }, { "Sse", 4 }, { "Avx2", 8 } };
