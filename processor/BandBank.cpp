@@ -148,7 +148,18 @@ struct LaneGroup
         R::store (&d.envelope[g], env);
     }
 
-    const Float c0, c1, c2, d1, d2, rise, fall;
+    CORVANE_ALWAYS_INLINE void takeCoefficients (const BandBank::DetectorRow& r, size_t g) noexcept
+    {
+        c0 = R::load (&r.b0[g]);
+        c1 = R::load (&r.b1[g]);
+        c2 = R::load (&r.b2[g]);
+        d1 = R::load (&r.a1[g]);
+        d2 = R::load (&r.a2[g]);
+        rise = R::load (&r.attack[g]);
+        fall = R::load (&r.release[g]);
+    }
+
+    Float c0, c1, c2, d1, d2, rise, fall;
     const Mask filter, onMain, onSide;
     Float ml1, ml2, mr1, mr2, sl1, sl2, sr1, sr2, env;
 };
@@ -243,34 +254,50 @@ struct LastTwoLanes
         d.envelope[b] = env[1];
     }
 
-    const Float c0, c1, c2, d1, d2, rise, fall;
+    CORVANE_ALWAYS_INLINE void takeCoefficients (const BandBank::DetectorRow& r) noexcept
+    {
+        c0 = spread (r.b0);
+        c1 = spread (r.b1);
+        c2 = spread (r.b2);
+        d1 = spread (r.a1);
+        d2 = spread (r.a2);
+        rise = spread (r.attack);
+        fall = spread (r.release);
+    }
+
+    Float c0, c1, c2, d1, d2, rise, fall;
     const Mask filter, onMain, onSide;
     Float s1, s2, env;
 };
 
-/** Runs step (sample index) over the signals chunk by chunk, calling record (chunk) after each. */
-template <typename Step, typename Record>
-CORVANE_ALWAYS_INLINE inline void forEachChunk (int length, Step&& step, Record&& record) noexcept
+/** Runs step (sample index) over the signals chunk by chunk, calling before (chunk) and after
+    (chunk) around each chunk.
+*/
+template <typename Before, typename Step, typename After>
+CORVANE_ALWAYS_INLINE inline void forEachChunk (int length, Before&& before, Step&& step, After&& after) noexcept
 {
     for (int start = 0, chunk = 0; start < length; start += BandEngine::maxChunkLength, ++chunk)
     {
         const int end = std::min (start + BandEngine::maxChunkLength, length);
+        before (chunk);
 
         for (int j = start; j < end; ++j)
             step (j);
 
-        record (chunk);
+        after (chunk);
     }
 }
 
 /** The detectors of lanesToRun lanes, Width at a time, each register group's memories held in
-    registers for the whole of the signals; with a record, each lane's envelope after every chunk
-    is written there.
+    registers for the whole of the signals, with what the boundaries ask for between chunks.
 */
 template <int Width, int listening>
 CORVANE_ALWAYS_INLINE inline void runLaneGroupsAs (const ChunkSignals& s, int lanesToRun, BandBank::LaneData& d,
-                                                   BandBank::Lanes* envelopesAfterChunk) noexcept
+                                                   const BandBank::ChunkBoundaries& boundaries) noexcept
 {
+    const auto* rows = boundaries.rowsOfChunk;
+    auto* envelopes = boundaries.envelopesAfterChunk;
+
     if constexpr (Width == 8)
     {
         // Ten bands fill lanes 0 to 9: the first eight in a group, the last two in a register of
@@ -284,6 +311,14 @@ CORVANE_ALWAYS_INLINE inline void runLaneGroupsAs (const ChunkSignals& s, int la
 
             forEachChunk (
                 s.length,
+                [&] (int chunk)
+                {
+                    if (rows != nullptr)
+                    {
+                        first.takeCoefficients (rows[chunk], 0);
+                        rest.takeCoefficients (rows[chunk]);
+                    }
+                },
                 [&] (int j)
                 {
                     const auto in = SampleInputs::at (s, j);
@@ -292,10 +327,10 @@ CORVANE_ALWAYS_INLINE inline void runLaneGroupsAs (const ChunkSignals& s, int la
                 },
                 [&] (int chunk)
                 {
-                    if (envelopesAfterChunk != nullptr)
+                    if (envelopes != nullptr)
                     {
-                        first.recordEnvelope (envelopesAfterChunk[chunk], 0);
-                        rest.recordEnvelope (envelopesAfterChunk[chunk]);
+                        first.recordEnvelope (envelopes[chunk], 0);
+                        rest.recordEnvelope (envelopes[chunk]);
                     }
                 });
 
@@ -310,11 +345,17 @@ CORVANE_ALWAYS_INLINE inline void runLaneGroupsAs (const ChunkSignals& s, int la
         LaneGroup<Width> group (d, g);
 
         forEachChunk (
-            s.length, [&] (int j) { group.template step<listening> (SampleInputs::at (s, j)); },
+            s.length,
             [&] (int chunk)
             {
-                if (envelopesAfterChunk != nullptr)
-                    group.recordEnvelope (envelopesAfterChunk[chunk], g);
+                if (rows != nullptr)
+                    group.takeCoefficients (rows[chunk], g);
+            },
+            [&] (int j) { group.template step<listening> (SampleInputs::at (s, j)); },
+            [&] (int chunk)
+            {
+                if (envelopes != nullptr)
+                    group.recordEnvelope (envelopes[chunk], g);
             });
 
         group.store (d, g);
@@ -323,7 +364,7 @@ CORVANE_ALWAYS_INLINE inline void runLaneGroupsAs (const ChunkSignals& s, int la
 
 template <int Width>
 CORVANE_ALWAYS_INLINE inline void runLaneGroups (const ChunkSignals& s, int lanes, BandBank::LaneData& d, int listening,
-                                                 BandBank::Lanes* record) noexcept
+                                                 const BandBank::ChunkBoundaries& record) noexcept
 {
     switch (listening)
     {
@@ -339,14 +380,14 @@ CORVANE_ALWAYS_INLINE inline void runLaneGroups (const ChunkSignals& s, int lane
 }
 
 void runLanes4 (const ChunkSignals& s, int lanes, BandBank::LaneData& d, int listening,
-                BandBank::Lanes* record) noexcept
+                const BandBank::ChunkBoundaries& record) noexcept
 {
     runLaneGroups<4> (s, lanes, d, listening, record);
 }
 
 // The same loop in wider registers. The targets name no fused multiply-add, so none can appear.
 __attribute__ ((target ("avx2"))) void runLanes8 (const ChunkSignals& s, int lanes, BandBank::LaneData& d,
-                                                  int listening, BandBank::Lanes* record) noexcept
+                                                  int listening, const BandBank::ChunkBoundaries& record) noexcept
 {
     runLaneGroups<8> (s, lanes, d, listening, record);
 }
@@ -458,16 +499,17 @@ void BandBank::storeLane (int lane, BandEngine& band, bool filter) const noexcep
     band.envelope = lanes.envelope[l];
 }
 
-void BandBank::runLanes (const ChunkSignals& s, int lanesToRun, int listening, Lanes* envelopesAfterChunk) noexcept
+void BandBank::runLanes (const ChunkSignals& s, int lanesToRun, int listening,
+                         const ChunkBoundaries& boundaries) noexcept
 {
 #if CORVANE_LANE_VECTORS
     switch (registerWidth)
     {
         case 8:
-            runLanes8 (s, lanesToRun, lanes, listening, envelopesAfterChunk);
+            runLanes8 (s, lanesToRun, lanes, listening, boundaries);
             return;
         case 4:
-            runLanes4 (s, lanesToRun, lanes, listening, envelopesAfterChunk);
+            runLanes4 (s, lanesToRun, lanes, listening, boundaries);
             return;
         default:
             break;
@@ -476,10 +518,29 @@ void BandBank::runLanes (const ChunkSignals& s, int lanesToRun, int listening, L
     juce::ignoreUnused (listening);
 #endif
 
+    auto* const envelopes = boundaries.envelopesAfterChunk;
+
     for (int j = 0; j < s.length; ++j)
     {
-        if (envelopesAfterChunk != nullptr && j > 0 && j % BandEngine::maxChunkLength == 0)
-            envelopesAfterChunk[j / BandEngine::maxChunkLength - 1] = lanes.envelope;
+        if (j % BandEngine::maxChunkLength == 0)
+        {
+            const int chunk = j / BandEngine::maxChunkLength;
+
+            if (envelopes != nullptr && chunk > 0)
+                envelopes[chunk - 1] = lanes.envelope;
+
+            if (const auto* row = boundaries.rowsOfChunk; row != nullptr)
+            {
+                row += chunk;
+                lanes.b0 = row->b0;
+                lanes.b1 = row->b1;
+                lanes.b2 = row->b2;
+                lanes.a1 = row->a1;
+                lanes.a2 = row->a2;
+                lanes.attack = row->attack;
+                lanes.release = row->release;
+            }
+        }
 
         const float ml = s.dryLeft[j], mr = s.dryRight[j], sl = s.sideLeft[j], sr = s.sideRight[j];
 
@@ -507,8 +568,8 @@ void BandBank::runLanes (const ChunkSignals& s, int lanesToRun, int listening, L
         }
     }
 
-    if (envelopesAfterChunk != nullptr && s.length > 0)
-        envelopesAfterChunk[(s.length - 1) / BandEngine::maxChunkLength] = lanes.envelope;
+    if (envelopes != nullptr && s.length > 0)
+        envelopes[(s.length - 1) / BandEngine::maxChunkLength] = lanes.envelope;
 }
 
 void BandBank::beginBlock (const std::array<BandEngine, numBands>& bands,
@@ -525,6 +586,7 @@ void BandBank::takeLane (size_t slot, const BandEngine& band, int source, int& l
 {
     laneOfSlot[slot] = lanesInUse;
     loadLane (lanesInUse, band, source, plans[slot].filteredDetector);
+    lanesWithData = std::max (lanesWithData, lanesInUse + 1);
 
     // One source for every lane, all filtered, lets the lanes run without their flags.
     const bool filtered = plans[slot].filteredDetector && source >= 0 && source <= 2;
@@ -534,7 +596,7 @@ void BandBank::takeLane (size_t slot, const BandEngine& band, int source, int& l
 }
 
 void BandBank::runLanesInUse (const ChunkSignals& signals, int lanesInUse, int listening,
-                              Lanes* envelopesAfterChunk) noexcept
+                              const ChunkBoundaries& boundaries) noexcept
 {
     const int lanesToRun = (lanesInUse + registerWidth - 1) / registerWidth * registerWidth;
 
@@ -544,7 +606,7 @@ void BandBank::runLanesInUse (const ChunkSignals& signals, int lanesInUse, int l
         idleLane (lane);
 
     lanesWithData = lanesInUse;
-    runLanes (signals, lanesToRun, listening, envelopesAfterChunk);
+    runLanes (signals, lanesToRun, listening, boundaries);
 }
 
 bool BandBank::detectorsHeldThrough (const std::array<BandEngine, numBands>& bands,
@@ -588,7 +650,7 @@ void BandBank::runHeldSegment (std::array<BandEngine, numBands>& bands,
     }
 
     auto& envelopes = scratch.envelopesAfterChunk;
-    runLanesInUse (segment, lanesInUse, listening, envelopes.data());
+    runLanesInUse (segment, lanesInUse, listening, { envelopes.data(), nullptr });
 
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
         if (slotRan[slot])
@@ -612,6 +674,126 @@ void BandBank::runHeldSegment (std::array<BandEngine, numBands>& bands,
             step.clearsBellMemory = band.takeBellMemoryCleared();
         }
     }
+}
+
+bool BandBank::runPlannedSegment (std::array<BandEngine, numBands>& bands,
+                                  const std::array<BandSettings, numBands>& settings, const ChunkSignals& segment,
+                                  double sampleRate, SegmentScratch& scratch) noexcept
+{
+    // Every slot that is not dormant either runs without switching anything or stays off, its
+    // chunks only moving its smoothers.
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    {
+        const auto& band = bands[slot];
+        const bool on = settings[slot].active;
+
+        if (! dormant[slot] && ! (band.shouldRun (on) ? band.canPlanAhead (on) : band.staysOffThrough (on)))
+            return false;
+    }
+
+    // The lanes take the detectors as they stand; the control work of every chunk is then done
+    // ahead, band by band, leaving each chunk's coefficients and time constants in its row.
+    int lanesInUse = 0;
+    int listening = byFlags;
+
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    {
+        slotRan[slot] = ! dormant[slot] && bands[slot].shouldRun (settings[slot].active);
+
+        if (slotRan[slot])
+        {
+            plans[slot].filteredDetector = bands[slot].bandPassDetection;
+            takeLane (slot, bands[slot], settings[slot].source, lanesInUse, listening);
+        }
+    }
+
+    auto& rows = scratch.detectorRows;
+    const auto chunkLength = [&segment] (int chunk)
+    { return std::min (BandEngine::maxChunkLength, segment.length - chunk * BandEngine::maxChunkLength); };
+    const int chunks = (segment.length + BandEngine::maxChunkLength - 1) / BandEngine::maxChunkLength;
+
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    {
+        auto& band = bands[slot];
+
+        if (! slotRan[slot])
+        {
+            if (! dormant[slot])
+                for (int chunk = 0; chunk < chunks; ++chunk)
+                    band.processInactiveChunk (chunkLength (chunk));
+
+            continue;
+        }
+
+        const auto lane = (size_t) laneOfSlot[slot];
+        const bool filtered = lanes.filtered[lane] != 0;
+
+        for (int chunk = 0; chunk < chunks; ++chunk)
+        {
+            const auto c = (size_t) chunk;
+
+            if (! band.planChunk (settings[slot].detect, sampleRate, chunkLength (chunk),
+                                  scratch.plannedChunks[c][slot], scratch.plannedLevels[c][slot]))
+            {
+                for (size_t other = 0; other < (size_t) numBands; ++other)
+                    if (! dormant[other])
+                        bands[other] = scratch.bandsBefore[other];
+
+                return false;
+            }
+
+            // An unfiltered lane keeps its zero coefficients, as loadLane gave them.
+            const auto& d = band.detectorCoefficients;
+            auto& row = rows[c];
+            row.b0[lane] = filtered ? d.b0 : 0.0f;
+            row.b1[lane] = filtered ? d.b1 : 0.0f;
+            row.b2[lane] = filtered ? d.b2 : 0.0f;
+            row.a1[lane] = filtered ? d.a1 : 0.0f;
+            row.a2[lane] = filtered ? d.a2 : 0.0f;
+            row.attack[lane] = band.attackCoefficient;
+            row.release[lane] = band.releaseCoefficient;
+        }
+    }
+
+    // Lanes above the bands idle on zeros in every row.
+    for (auto& row : rows)
+        for (auto* values : { &row.b0, &row.b1, &row.b2, &row.a1, &row.a2, &row.attack, &row.release })
+            std::fill (values->begin() + lanesInUse, values->end(), 0.0f);
+
+    auto& envelopes = scratch.envelopesAfterChunk;
+    runLanesInUse (segment, lanesInUse, listening, { envelopes.data(), rows.data() });
+
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+        if (slotRan[slot])
+            storeLane (laneOfSlot[slot], bands[slot], plans[slot].filteredDetector);
+
+    for (int chunk = 0; chunk < chunks; ++chunk)
+    {
+        const auto c = (size_t) chunk;
+        const auto decisions = scratch.schedule.decisionsOfChunk (chunk);
+
+        for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+        {
+            auto& step = decisions.steps[slot];
+
+            if (! slotRan[slot])
+            {
+                if (! dormant[slot])
+                {
+                    step = {};
+                    step.clearsBellMemory = bands[slot].takeBellMemoryCleared();
+                }
+
+                continue;
+            }
+
+            bands[slot].decidePlannedGainStep (scratch.plannedChunks[c][slot], scratch.plannedLevels[c][slot],
+                                               envelopes[c][(size_t) laneOfSlot[slot]], step);
+            step.clearsBellMemory = bands[slot].takeBellMemoryCleared();
+        }
+    }
+
+    return true;
 }
 
 void BandBank::processChunk (std::array<BandEngine, numBands>& bands,
@@ -652,7 +834,7 @@ void BandBank::processChunk (std::array<BandEngine, numBands>& bands,
     if (lanesInUse == 0)
         return;
 
-    runLanesInUse (signals, lanesInUse, listening, nullptr);
+    runLanesInUse (signals, lanesInUse, listening, {});
 
     // The bells act in series on the output, slot 0 first.
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
@@ -687,6 +869,9 @@ BandBank::SegmentPaths BandBank::processSegment (std::array<BandEngine, numBands
     const auto n = (size_t) segment.length;
     std::array<bool, numBands> inUse;
 
+    for (auto& band : bands)
+        band.takeBellMemoryCleared();
+
     // Dormant slots stay as they are through the block: nothing needs keeping or redoing for them.
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
     {
@@ -704,14 +889,16 @@ BandBank::SegmentPaths BandBank::processSegment (std::array<BandEngine, numBands
     auto& schedule = scratch.schedule;
     schedule.begin (bands, inUse);
 
-    for (auto& band : bands)
-        band.takeBellMemoryCleared();
+    auto detectors = DetectorPath::chunkByChunk;
 
-    const bool held = detectorsHeldThrough (bands, settings, sampleRate);
-
-    if (held)
+    if (detectorsHeldThrough (bands, settings, sampleRate))
     {
         runHeldSegment (bands, settings, segment, sampleRate, scratch);
+        detectors = DetectorPath::held;
+    }
+    else if (runPlannedSegment (bands, settings, segment, sampleRate, scratch))
+    {
+        detectors = DetectorPath::planned;
     }
     else
     {
@@ -722,14 +909,14 @@ BandBank::SegmentPaths BandBank::processSegment (std::array<BandEngine, numBands
         }
     }
 
-    const auto detectors = held ? DetectorPath::held : DetectorPath::chunkByChunk;
     const bool swept = schedule.apply (segment, registerWidth);
 
-    // Held detectors were not checked between chunks; a non-finite filter memory stays non-finite.
+    // Detectors run across the segment were not checked between chunks; a non-finite filter memory
+    // stays non-finite, so checking after the segment finds it.
     const auto detectorsFinite = [&]
     {
         for (size_t slot = 0; slot < (size_t) numBands; ++slot)
-            if (held && slotRan[slot] && ! bands[slot].hasFiniteFilterMemory())
+            if (detectors != DetectorPath::chunkByChunk && slotRan[slot] && ! bands[slot].hasFiniteFilterMemory())
                 return false;
 
         return true;

@@ -44,6 +44,22 @@ public:
         alignas (32) Flags filtered {}, listensToMain {}, listensToSide {};
     };
 
+    /** One chunk's detector coefficients and time constants, lane by lane. */
+    struct DetectorRow
+    {
+        alignas (32) Lanes b0{}, b1{}, b2{}, a1{}, a2{}, attack{}, release{};
+    };
+
+    /** What the lanes do between chunks when they run across a segment: record each lane's
+        envelope after every chunk, and take each chunk's coefficients before it (where either is
+        given).
+    */
+    struct ChunkBoundaries
+    {
+        Lanes* envelopesAfterChunk = nullptr;
+        const DetectorRow* rowsOfChunk = nullptr;
+    };
+
     /** Starts with the widest registers this CPU has (4 or 8 floats; chosen once, when the
         library is loaded), so the audio thread never asks which CPU it runs on.
     */
@@ -80,7 +96,12 @@ public:
         GainSchedule schedule;
         std::array<BandEngine, numBands> bandsBefore;
         std::array<float, GainSchedule::maxLength> leftBefore, rightBefore;
-        std::array<Lanes, GainSchedule::maxChunks> envelopesAfterChunk; // of held detectors
+        std::array<Lanes, GainSchedule::maxChunks> envelopesAfterChunk; // of detectors run across the segment
+
+        // What the control worked out ahead for each chunk and slot, and each chunk's detector row.
+        std::array<std::array<BandEngine::ChunkPlan, numBands>, GainSchedule::maxChunks> plannedChunks;
+        std::array<std::array<BandEngine::ChunkLevels, numBands>, GainSchedule::maxChunks> plannedLevels;
+        std::array<DetectorRow, GainSchedule::maxChunks> detectorRows;
     };
 
     enum class SegmentPath
@@ -93,7 +114,8 @@ public:
     enum class DetectorPath
     {
         chunkByChunk, // with the control work of each band before each chunk
-        held          // every band held its detector steady (BandEngine::holdsDetectorSteady): one run
+        held,         // every band held its detector steady (BandEngine::holdsDetectorSteady): one run
+        planned       // every band's control worked out ahead (BandEngine::planChunk), then one run
     };
 
     struct SegmentPaths
@@ -118,15 +140,21 @@ private:
     void loadLane (int lane, const BandEngine& band, int source, bool filtered) noexcept;
     void idleLane (int lane) noexcept;
     void storeLane (int lane, BandEngine& band, bool filtered) const noexcept;
-    void runLanes (const ChunkSignals& signals, int lanesToRun, int listening, Lanes* envelopesAfterChunk) noexcept;
+    void runLanes (const ChunkSignals& signals, int lanesToRun, int listening,
+                   const ChunkBoundaries& boundaries) noexcept;
 
     /** Gives the slot's band the next lane, with plans[slot] already saying whether it filters. */
     void takeLane (size_t slot, const BandEngine& band, int source, int& lanesInUse, int& listening) noexcept;
     void runLanesInUse (const ChunkSignals& signals, int lanesInUse, int listening,
-                        Lanes* envelopesAfterChunk) noexcept;
+                        const ChunkBoundaries& boundaries) noexcept;
 
     bool detectorsHeldThrough (const std::array<BandEngine, numBands>& bands,
                                const std::array<BandSettings, numBands>& settings, double sampleRate) const noexcept;
+    /** The detectors of a segment run once, after the control of all its chunks was worked out
+        ahead; false, with the bands as they were, where a band cannot be planned ahead.
+    */
+    bool runPlannedSegment (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
+                            const ChunkSignals& segment, double sampleRate, SegmentScratch& scratch) noexcept;
     void runHeldSegment (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
                          const ChunkSignals& segment, double sampleRate, SegmentScratch& scratch) noexcept;
 

@@ -510,18 +510,25 @@ void BandEngine::finishActiveChunk (const ChunkSignals& s, const ChunkPlan& plan
 
 void BandEngine::decideGainStep (const ChunkPlan& plan, int length, GainStep& step, Fade& fade) noexcept
 {
-    // This chunk's gain reduction takes effect from the next chunk on, so the gain lags the detector
-    // by one chunk. A bell with a valid design reads it only where its design may be refreshed.
-    const bool gainRead = plan.full || ! peakValid || plan.refreshAllowed;
-    const float previousReduction = gainRead ? getGainReduction() : 0.0f;
-    reductionInputs = { envelope, threshold.getCurrentValue(), ratio.getCurrentValue(), true };
-    const float g = makeup.getCurrentValue() - previousReduction;
+    decideGain (plan, levelsNow(), step);
 
     // A fade at rest at 1 is written nowhere; a ramp at rest would only repeat its value.
     step.fadeIsWhole = ! active.isSmoothing() && active.getCurrentValue() == 1.0f;
 
     if (! step.fadeIsWhole)
         fillRamp (active, fade.data(), length);
+
+    endChunkControl (length);
+}
+
+void BandEngine::decideGain (const ChunkPlan& plan, const ChunkLevels& levels, GainStep& step) noexcept
+{
+    // This chunk's gain reduction takes effect from the next chunk on, so the gain lags the detector
+    // by one chunk. A bell with a valid design reads it only where its design may be refreshed.
+    const bool gainRead = plan.full || ! peakValid || plan.refreshAllowed;
+    const float previousReduction = gainRead ? getGainReduction() : 0.0f;
+    reductionInputs = { envelope, levels.threshold, levels.ratio, true };
+    const float g = levels.makeup - previousReduction;
 
     if (! plan.full)
     {
@@ -543,9 +550,69 @@ void BandEngine::decideGainStep (const ChunkPlan& plan, int length, GainStep& st
         step.kind = GainStep::Kind::broadband;
         step.gainDb = g;
     }
+}
 
+void BandEngine::endChunkControl (int length) noexcept
+{
     refreshCountdown = std::max (0, refreshCountdown - length);
     advanceParameterSmoothers (length);
+}
+
+bool BandEngine::canPlanAhead (bool switchedOn) const noexcept
+{
+    return switchedOn && wasActive && ! active.isSmoothing() && active.getCurrentValue() == 1.0f
+           && hasFiniteFilterMemory();
+}
+
+bool BandEngine::planChunk (int detectSetting, double sampleRate, int length, ChunkPlan& plan,
+                            ChunkLevels& levels) noexcept
+{
+    // beginActiveChunk for a band that ran in the last chunk, without the check of its filter
+    // memories (see canPlanAhead), as long as its kind of detection and of gain stage stay.
+    const double rate = safeSampleRate (sampleRate);
+    const float f = frequency.getCurrentValue();
+    const float w = width.getCurrentValue();
+    const bool full = isFullBand (w);
+    const bool bandPass = detectSetting == 0 && ! full;
+
+    if (bandPass != bandPassDetection || full != fullBand)
+        return false;
+
+    const bool refreshAllowed = refreshCountdown <= 0;
+
+    if (refreshAllowed)
+        refreshCountdown = refreshInterval;
+
+    if (bandPass
+        && (! detectorValid
+            || (refreshAllowed && (frequencyMoved (f, lastDetectorFrequency) || widthMoved (w, lastDetectorWidth))))
+        && ! designDetector (rate, f, w))
+        return false;
+
+    if (rate != coefficientRate || attack.getCurrentValue() != coefficientAttackMs
+        || release.getCurrentValue() != coefficientReleaseMs)
+        updateTimeCoefficients (rate);
+
+    plan = { rate, f, w, full, refreshAllowed, bandPass, qualityWidth, quality };
+
+    // decideGainStep's part that does not depend on the envelope; the fade stays whole.
+    levels = levelsNow();
+    endChunkControl (length);
+    return true;
+}
+
+void BandEngine::decidePlannedGainStep (const ChunkPlan& plan, const ChunkLevels& levels, float envelopeAfterChunk,
+                                        GainStep& step) noexcept
+{
+    envelope = envelopeAfterChunk;
+
+    // The width's Q as the detector's design found it in this chunk, as if the bell followed it
+    // there at once.
+    qualityWidth = plan.qualityWidth;
+    quality = plan.quality;
+
+    decideGain (plan, levels, step);
+    step.fadeIsWhole = true;
 }
 
 BandMeterReading BandEngine::getMeterReading() const noexcept

@@ -86,6 +86,10 @@ public:
         double rate;
         float frequency, width;
         bool full, refreshAllowed, filteredDetector;
+
+        // widthToQ of qualityWidth (NaN: none), as the band last worked it out in this chunk's
+        // control: a bell designed for the same width later need not work it out again.
+        float qualityWidth = std::numeric_limits<float>::quiet_NaN(), quality = 1.0f;
     };
 
     /** What a band's gain stage does to the output in one chunk, decided before it is done: the
@@ -126,6 +130,40 @@ public:
         chunks at once, with the gain stage decided chunk by chunk from its recorded envelopes.
     */
     bool holdsDetectorSteady (bool switchedOn, int detect, double sampleRate) const noexcept;
+
+    /** What the gain computer reads of the smoothers at a chunk's decision. */
+    struct ChunkLevels
+    {
+        float threshold, ratio, makeup;
+    };
+
+    /** True when the band's control can be worked out ahead of its detector for the coming chunks
+        (planChunk): it ran in the last chunk, stays switched on at full fade, and its filter
+        memories are finite (afterwards they must be checked again: a memory that went non-finite
+        would have been cleared at the next chunk).
+    */
+    bool canPlanAhead (bool switchedOn) const noexcept;
+
+    /** True when the band is switched off, its fade done and at rest, and it did not run in the
+        last chunk: its inactive chunks only move its smoothers.
+    */
+    bool staysOffThrough (bool switchedOn) const noexcept
+    {
+        return ! shouldRun (switchedOn) && ! wasActive && ! active.isSmoothing();
+    }
+
+    /** The control work of one chunk worked out before its detector runs: beginActiveChunk, then
+        what decideGainStep does that does not depend on the envelope (the countdown to the next
+        refresh, the smoothers' steps). The plan, the levels and the band's detector coefficients
+        and time constants are what the chunk uses. False where the chunk would change the band's
+        kind of detection or gain stage, or a detector design fails: the band is then partly
+        changed, and its segment must run chunk by chunk from a copy.
+    */
+    bool planChunk (int detect, double sampleRate, int length, ChunkPlan& plan, ChunkLevels& levels) noexcept;
+
+    /** decideGainStep's part that depends on the envelope, for a chunk planned ahead. */
+    void decidePlannedGainStep (const ChunkPlan& plan, const ChunkLevels& levels, float envelopeAfterChunk,
+                                GainStep& step) noexcept;
 
     /** The plan of every chunk of a band that holds its detector steady, but for refreshAllowed,
         which beginHeldChunk sets chunk by chunk.
@@ -221,6 +259,17 @@ private:
     bool designPeak (double rate, float f, float w, float gainDb) noexcept;
     float qualityOf (float width) noexcept; // widthToQ, kept for the last width asked
     void advanceParameterSmoothers (int length) noexcept;
+
+    ChunkLevels levelsNow() const noexcept
+    {
+        return { threshold.getCurrentValue(), ratio.getCurrentValue(), makeup.getCurrentValue() };
+    }
+
+    /** decideGainStep's gain computer and bell or broadband step, from the levels of the chunk. */
+    void decideGain (const ChunkPlan& plan, const ChunkLevels& levels, GainStep& step) noexcept;
+
+    /** The end of a chunk's control: the countdown to the next refresh, the smoothers' steps. */
+    void endChunkControl (int length) noexcept;
 
     /** The seven parameter smoothers with the setting each follows, in field order. */
     std::array<std::pair<Smoother*, float>, 7> parameterSmoothers (const BandSettings& s) noexcept;

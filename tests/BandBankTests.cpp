@@ -349,7 +349,7 @@ TEST_P (BandBankSegmentTest, MatchesThePerBandPathBitForBit)
     const auto reference = signalsInto (referenceLeft, referenceRight);
     const auto parallel = signalsInto (bankLeft, bankRight);
     std::array<int, 3> paths{};
-    int heldSegments = 0, segments = 0;
+    int heldSegments = 0, plannedSegments = 0, segments = 0;
     std::array<BandSettings, numBands> settings;
     int time = 0;
     int mismatch = -1;
@@ -370,6 +370,7 @@ TEST_P (BandBankSegmentTest, MatchesThePerBandPathBitForBit)
             ++paths[(size_t) taken.gains];
             // The bands start at rest; only what follows the first block tells whether they glide.
             heldSegments += taken.detectors == BandBank::DetectorPath::held && time > 0 ? 1 : 0;
+            plannedSegments += taken.detectors == BandBank::DetectorPath::planned && time > 0 ? 1 : 0;
             ++segments;
         }
 
@@ -397,16 +398,23 @@ TEST_P (BandBankSegmentTest, MatchesThePerBandPathBitForBit)
         EXPECT_GT (serials, 0);
     }
 
-    // Settings that hold let the detectors run whole segments; bands that glide never do, switching
-    // ones only now and then, and overflowing ones only until their memories overflow.
+    // Settings that hold let the detectors run whole segments as they are; gliding ones have their
+    // control worked out ahead instead; switching ones do either only now and then, and overflowing
+    // ones only until their memories overflow.
     if (scenario == Scenario::gliding || scenario == Scenario::monoOutputGliding)
     {
         EXPECT_EQ (heldSegments, 0);
+        EXPECT_GT (plannedSegments, segments / 2);
+    }
+    else if (scenario == Scenario::switching)
+    {
+        EXPECT_GT (plannedSegments, 0);
     }
     else if (scenario == Scenario::mixedSteady || scenario == Scenario::sharedSource
              || scenario == Scenario::steppedHolds)
     {
         EXPECT_GT (heldSegments, segments / 2);
+        EXPECT_EQ (plannedSegments > 0, scenario == Scenario::steppedHolds);
     }
     else if (scenario == Scenario::overflowing)
     {
