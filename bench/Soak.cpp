@@ -1,8 +1,8 @@
 // Soak: hours of a session's abuse in minutes. Runs the processor as fast as it goes over the
 // programme material with random automation every block, a factory preset change every few
 // seconds and stretches of silence (where decaying filter states would turn denormal), and checks
-// that the output stays finite, the heap does not grow and a block costs at the end what it cost
-// at the start.
+// that the output stays finite, the heap does not grow and a block of the soaked processor costs
+// what it costs a fresh one.
 //   corvane_soak [seconds of audio, default 3600]
 // Exits with 1 when a check fails.
 
@@ -44,58 +44,84 @@ double median (std::vector<double> values)
     return values[values.size() / 2];
 }
 
-/** The median cost of a block, measured the same way at the start and the end: ten bands at
-    work on programme, then on silence after it.
-*/
+/** The median cost of a block: ten bands at work on programme, then on silence after it. */
 struct Cost
 {
     double programme = 0.0, silence = 0.0;
 };
 
-Cost measureCost (BenchProcessor& bench)
+struct SideBySide
 {
-    constexpr int blocks = 1500;
+    Cost soaked, fresh;
+};
+
+void setUpForCost (BenchProcessor& bench)
+{
     bench.set ("power", 1.0f);
     bench.set ("mix", 100.0f);
     bench.set ("output", 0.0f);
     bench.setUpBands (10);
     bench.run (200);
-
-    std::vector<double> programme, silence;
-
-    for (int i = 0; i < blocks; ++i)
-    {
-        bench.loadNextBlock();
-        const auto start = threadSeconds();
-        bench.process();
-        programme.push_back (threadSeconds() - start);
-    }
-
-    for (int i = 0; i < blocks; ++i)
-    {
-        bench.getBuffer().clear();
-        const auto start = threadSeconds();
-        bench.process();
-        silence.push_back (threadSeconds() - start);
-    }
-
-    return { median (programme), median (silence) };
 }
 
-/** The lower of three measurements: the machine's noise only ever adds to a cost, while a slowdown
-    of the processor's own (denormals, growing state) shows in every one.
+/** The costs of the soaked processor and of a fresh one set up alike, a block of each in turn: this
+    machine's speed drifts by tens of percent over seconds, and taken in turn both see the same
+    drift.
 */
-Cost measureLowestCost (BenchProcessor& bench)
+SideBySide measureSideBySide (BenchProcessor& soaked, BenchProcessor& fresh)
 {
-    auto lowest = measureCost (bench);
+    constexpr int blocks = 1500;
+    setUpForCost (soaked);
+    setUpForCost (fresh);
 
-    for (int i = 0; i < 2; ++i)
+    std::vector<double> programme[2], silence[2];
+
+    const auto timeBlock = [] (BenchProcessor& bench)
     {
-        const auto cost = measureCost (bench);
-        lowest = { std::min (lowest.programme, cost.programme), std::min (lowest.silence, cost.silence) };
+        const auto start = threadSeconds();
+        bench.process();
+        return threadSeconds() - start;
+    };
+
+    for (int i = 0; i < blocks; ++i)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            auto& bench = k == 0 ? soaked : fresh;
+            bench.loadNextBlock();
+            programme[k].push_back (timeBlock (bench));
+        }
     }
 
-    return lowest;
+    for (int i = 0; i < blocks; ++i)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            auto& bench = k == 0 ? soaked : fresh;
+            bench.getBuffer().clear();
+            silence[k].push_back (timeBlock (bench));
+        }
+    }
+
+    return { { median (programme[0]), median (silence[0]) }, { median (programme[1]), median (silence[1]) } };
+}
+
+/** Of three side-by-side measurements, the one where the soaked processor fares best against the
+    fresh one: noise may go either way, while a slowdown of the soaked processor's own (denormals,
+    growing state) shows in every one.
+*/
+SideBySide measureBestOfThree (BenchProcessor& soaked, BenchProcessor& fresh)
+{
+    const auto ratio = [] (const SideBySide& m)
+    { return std::max (m.soaked.programme / m.fresh.programme, m.soaked.silence / m.fresh.silence); };
+
+    auto best = measureSideBySide (soaked, fresh);
+
+    for (int i = 0; i < 2; ++i)
+        if (const auto m = measureSideBySide (soaked, fresh); ratio (m) < ratio (best))
+            best = m;
+
+    return best;
 }
 } // namespace
 
@@ -129,8 +155,6 @@ int main (int argc, char** argv)
     const auto presets = processor.getFactoryPresetNames();
     auto& parameters = processor.getParameters();
     juce::Random random (2026);
-
-    const auto before = measureLowestCost (bench);
 
     const auto totalBlocks = (long) std::ceil (seconds * BenchProcessor::sampleRate / BenchProcessor::blockSize);
     const long blocksPerSecond = (long) (BenchProcessor::sampleRate / BenchProcessor::blockSize);
@@ -189,11 +213,12 @@ int main (int argc, char** argv)
             heapPeak = std::max (heapPeak, heapInUse (processor));
     }
 
-    const auto after = measureLowestCost (bench);
     const auto heapAfter = heapInUse (processor);
+    BenchProcessor fresh (material);
+    const auto cost = measureBestOfThree (bench, fresh);
 
-    const auto programmeRatio = after.programme / before.programme;
-    const auto silenceRatio = after.silence / before.silence;
+    const auto programmeRatio = cost.soaked.programme / cost.fresh.programme;
+    const auto silenceRatio = cost.soaked.silence / cost.fresh.silence;
     // Once settled, preset loads and automation reuse what they allocated; a leak grows with time.
     constexpr size_t heapSlack = 64 * 1024;
     const bool heapOk = heapAfter <= heapBefore + heapSlack && heapPeak <= heapBefore + heapSlack;
@@ -203,10 +228,10 @@ int main (int argc, char** argv)
     std::printf ("non-finite output samples: %ld\n", nonFinite);
     std::printf ("heap in use once settled: %zu bytes, at the end %zu, at the peak %zu\n", heapBefore, heapAfter,
                  heapPeak);
-    std::printf ("block cost, programme: %.2f us before, %.2f us after (x%.3f)\n", before.programme * 1.0e6,
-                 after.programme * 1.0e6, programmeRatio);
-    std::printf ("block cost, silence:   %.2f us before, %.2f us after (x%.3f)\n", before.silence * 1.0e6,
-                 after.silence * 1.0e6, silenceRatio);
+    std::printf ("block cost, programme: %.2f us fresh, %.2f us soaked (x%.3f)\n", cost.fresh.programme * 1.0e6,
+                 cost.soaked.programme * 1.0e6, programmeRatio);
+    std::printf ("block cost, silence:   %.2f us fresh, %.2f us soaked (x%.3f)\n", cost.fresh.silence * 1.0e6,
+                 cost.soaked.silence * 1.0e6, silenceRatio);
 
     const bool ok = nonFinite == 0 && heapOk && costOk;
     std::printf ("%s\n", ok ? "soak passed" : "soak FAILED");
