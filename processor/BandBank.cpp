@@ -30,6 +30,16 @@ CORVANE_ALWAYS_INLINE inline Value processSection (Value x, Value& s1, Value& s2
 */
 constexpr int byFlags = -1;
 
+int chunksIn (int segmentLength) noexcept
+{
+    return (segmentLength + BandEngine::maxChunkLength - 1) / BandEngine::maxChunkLength;
+}
+
+int chunkLengthIn (int segmentLength, int chunk) noexcept
+{
+    return std::min (BandEngine::maxChunkLength, segmentLength - chunk * BandEngine::maxChunkLength);
+}
+
 #if CORVANE_LANE_VECTORS
 using lanes::Register;
 
@@ -609,108 +619,130 @@ void BandBank::runLanesInUse (const ChunkSignals& signals, int lanesInUse, int l
     runLanes (signals, lanesToRun, listening, boundaries);
 }
 
-bool BandBank::detectorsHeldThrough (const std::array<BandEngine, numBands>& bands,
-                                     const std::array<BandSettings, numBands>& settings,
-                                     double sampleRate) const noexcept
+BandBank::DetectorPath BandBank::pathAcrossSegment (const std::array<BandEngine, numBands>& bands,
+                                                    const std::array<BandSettings, numBands>& settings,
+                                                    double sampleRate) const noexcept
 {
-    bool anyRuns = false;
+    // Every slot that is not dormant must run on without switching anything, or stay off with its
+    // chunks only moving its smoothers; held, every one runs with its detector as it is.
+    bool held = true, anyRuns = false;
 
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
     {
         if (dormant[slot])
             continue;
 
-        if (! bands[slot].holdsDetectorSteady (settings[slot].active, settings[slot].detect, sampleRate))
-            return false;
+        const auto& band = bands[slot];
+        const auto& s = settings[slot];
 
-        anyRuns = true;
-    }
-
-    return anyRuns;
-}
-
-void BandBank::runHeldSegment (std::array<BandEngine, numBands>& bands,
-                               const std::array<BandSettings, numBands>& settings, const ChunkSignals& segment,
-                               double sampleRate, SegmentScratch& scratch) noexcept
-{
-    // Every band that is not dormant runs, with its detector as it is: the detectors run across
-    // the whole segment, and only the gain stages are decided chunk by chunk.
-    int lanesInUse = 0;
-    int listening = byFlags;
-
-    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
-    {
-        slotRan[slot] = ! dormant[slot];
-
-        if (slotRan[slot])
+        if (band.shouldRun (s.active))
         {
-            plans[slot] = bands[slot].heldPlan (sampleRate);
-            takeLane (slot, bands[slot], settings[slot].source, lanesInUse, listening);
+            if (! band.canPlanAhead (s.active))
+                return DetectorPath::chunkByChunk;
+
+            held = held && band.holdsDetectorSteady (s.active, s.detect, sampleRate);
+            anyRuns = true;
+        }
+        else if (band.staysOffThrough (s.active))
+        {
+            held = false;
+        }
+        else
+        {
+            return DetectorPath::chunkByChunk;
         }
     }
 
+    return held && anyRuns ? DetectorPath::held : DetectorPath::planned;
+}
+
+bool BandBank::runAcrossSegment (DetectorPath path, std::array<BandEngine, numBands>& bands,
+                                 const std::array<BandSettings, numBands>& settings, const ChunkSignals& segment,
+                                 double sampleRate, SegmentScratch& scratch) noexcept
+{
+    const bool held = path == DetectorPath::held;
+    int lanesInUse = 0;
+    int listening = byFlags;
+
+    // The lanes take the detectors as they stand.
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    {
+        auto& band = bands[slot];
+        slotRan[slot] = ! dormant[slot] && band.shouldRun (settings[slot].active);
+
+        if (slotRan[slot])
+        {
+            // Planned, a band-pass detector without a valid design gets one at its first chunk, or
+            // the segment runs chunk by chunk.
+            if (held)
+                plans[slot] = band.heldPlan (sampleRate);
+            else
+                plans[slot].filteredDetector = band.usesBandPassDetection();
+
+            takeLane (slot, band, settings[slot].source, lanesInUse, listening);
+        }
+    }
+
+    // Planned, the control work of every chunk is done first, band by band, leaving each chunk's
+    // detector coefficients and time constants in its row.
+    if (! held && ! planSegment (bands, settings, segment.length, lanesInUse, sampleRate, scratch))
+        return false;
+
     auto& envelopes = scratch.envelopesAfterChunk;
-    runLanesInUse (segment, lanesInUse, listening, { envelopes.data(), nullptr });
+    runLanesInUse (segment, lanesInUse, listening, { envelopes.data(), held ? nullptr : scratch.detectorRows.data() });
 
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
         if (slotRan[slot])
             storeLane (laneOfSlot[slot], bands[slot], plans[slot].filteredDetector);
 
-    for (int start = 0, chunk = 0; start < segment.length; start += BandEngine::maxChunkLength, ++chunk)
+    for (int chunk = 0; chunk < chunksIn (segment.length); ++chunk)
     {
+        const auto c = (size_t) chunk;
         const auto decisions = scratch.schedule.decisionsOfChunk (chunk);
-        const int length = std::min (BandEngine::maxChunkLength, segment.length - start);
 
         for (size_t slot = 0; slot < (size_t) numBands; ++slot)
         {
-            if (! slotRan[slot])
-                continue;
-
             auto& band = bands[slot];
             auto& step = decisions.steps[slot];
-            band.beginHeldChunk (plans[slot]);
-            band.decideHeldGainStep (plans[slot], length, envelopes[(size_t) chunk][(size_t) laneOfSlot[slot]], step,
-                                     decisions.fades[slot]);
+
+            if (slotRan[slot])
+            {
+                const float envelope = envelopes[c][(size_t) laneOfSlot[slot]];
+
+                if (held)
+                {
+                    band.beginHeldChunk (plans[slot]);
+                    band.decideHeldGainStep (plans[slot], chunkLengthIn (segment.length, chunk), envelope, step,
+                                             decisions.fades[slot]);
+                }
+                else
+                {
+                    band.decidePlannedGainStep (scratch.plannedChunks[c][slot], scratch.plannedLevels[c][slot],
+                                                envelope, step);
+                }
+            }
+            else if (! dormant[slot])
+            {
+                step = {};
+            }
+            else
+            {
+                continue;
+            }
+
             step.clearsBellMemory = band.takeBellMemoryCleared();
         }
     }
+
+    return true;
 }
 
-bool BandBank::runPlannedSegment (std::array<BandEngine, numBands>& bands,
-                                  const std::array<BandSettings, numBands>& settings, const ChunkSignals& segment,
-                                  double sampleRate, SegmentScratch& scratch) noexcept
+bool BandBank::planSegment (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
+                            int segmentLength, int lanesInUse, double sampleRate, SegmentScratch& scratch) noexcept
 {
-    // Every slot that is not dormant either runs without switching anything or stays off, its
-    // chunks only moving its smoothers.
-    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
-    {
-        const auto& band = bands[slot];
-        const bool on = settings[slot].active;
-
-        if (! dormant[slot] && ! (band.shouldRun (on) ? band.canPlanAhead (on) : band.staysOffThrough (on)))
-            return false;
-    }
-
-    // The lanes take the detectors as they stand; the control work of every chunk is then done
-    // ahead, band by band, leaving each chunk's coefficients and time constants in its row.
-    int lanesInUse = 0;
-    int listening = byFlags;
-
-    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
-    {
-        slotRan[slot] = ! dormant[slot] && bands[slot].shouldRun (settings[slot].active);
-
-        if (slotRan[slot])
-        {
-            plans[slot].filteredDetector = bands[slot].bandPassDetection;
-            takeLane (slot, bands[slot], settings[slot].source, lanesInUse, listening);
-        }
-    }
-
     auto& rows = scratch.detectorRows;
-    const auto chunkLength = [&segment] (int chunk)
-    { return std::min (BandEngine::maxChunkLength, segment.length - chunk * BandEngine::maxChunkLength); };
-    const int chunks = (segment.length + BandEngine::maxChunkLength - 1) / BandEngine::maxChunkLength;
+    const int chunks = chunksIn (segmentLength);
+    const auto chunkLength = [segmentLength] (int chunk) { return chunkLengthIn (segmentLength, chunk); };
 
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
     {
@@ -756,42 +788,11 @@ bool BandBank::runPlannedSegment (std::array<BandEngine, numBands>& bands,
     }
 
     // Lanes above the bands idle on zeros in every row.
-    for (auto& row : rows)
-        for (auto* values : { &row.b0, &row.b1, &row.b2, &row.a1, &row.a2, &row.attack, &row.release })
-            std::fill (values->begin() + lanesInUse, values->end(), 0.0f);
-
-    auto& envelopes = scratch.envelopesAfterChunk;
-    runLanesInUse (segment, lanesInUse, listening, { envelopes.data(), rows.data() });
-
-    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
-        if (slotRan[slot])
-            storeLane (laneOfSlot[slot], bands[slot], plans[slot].filteredDetector);
-
     for (int chunk = 0; chunk < chunks; ++chunk)
-    {
-        const auto c = (size_t) chunk;
-        const auto decisions = scratch.schedule.decisionsOfChunk (chunk);
-
-        for (size_t slot = 0; slot < (size_t) numBands; ++slot)
-        {
-            auto& step = decisions.steps[slot];
-
-            if (! slotRan[slot])
-            {
-                if (! dormant[slot])
-                {
-                    step = {};
-                    step.clearsBellMemory = bands[slot].takeBellMemoryCleared();
-                }
-
-                continue;
-            }
-
-            bands[slot].decidePlannedGainStep (scratch.plannedChunks[c][slot], scratch.plannedLevels[c][slot],
-                                               envelopes[c][(size_t) laneOfSlot[slot]], step);
-            step.clearsBellMemory = bands[slot].takeBellMemoryCleared();
-        }
-    }
+        for (auto* values :
+             { &rows[(size_t) chunk].b0, &rows[(size_t) chunk].b1, &rows[(size_t) chunk].b2, &rows[(size_t) chunk].a1,
+               &rows[(size_t) chunk].a2, &rows[(size_t) chunk].attack, &rows[(size_t) chunk].release })
+            std::fill (values->begin() + lanesInUse, values->end(), 0.0f);
 
     return true;
 }
@@ -889,19 +890,13 @@ BandBank::SegmentPaths BandBank::processSegment (std::array<BandEngine, numBands
     auto& schedule = scratch.schedule;
     schedule.begin (bands, inUse);
 
-    auto detectors = DetectorPath::chunkByChunk;
+    auto detectors = pathAcrossSegment (bands, settings, sampleRate);
 
-    if (detectorsHeldThrough (bands, settings, sampleRate))
+    if (detectors == DetectorPath::chunkByChunk
+        || ! runAcrossSegment (detectors, bands, settings, segment, sampleRate, scratch))
     {
-        runHeldSegment (bands, settings, segment, sampleRate, scratch);
-        detectors = DetectorPath::held;
-    }
-    else if (runPlannedSegment (bands, settings, segment, sampleRate, scratch))
-    {
-        detectors = DetectorPath::planned;
-    }
-    else
-    {
+        detectors = DetectorPath::chunkByChunk;
+
         for (int start = 0, chunk = 0; start < segment.length; start += BandEngine::maxChunkLength, ++chunk)
         {
             const auto decisions = schedule.decisionsOfChunk (chunk);

@@ -148,15 +148,23 @@ private:
     void runLanesInUse (const ChunkSignals& signals, int lanesInUse, int listening,
                         const ChunkBoundaries& boundaries) noexcept;
 
-    bool detectorsHeldThrough (const std::array<BandEngine, numBands>& bands,
-                               const std::array<BandSettings, numBands>& settings, double sampleRate) const noexcept;
-    /** The detectors of a segment run once, after the control of all its chunks was worked out
-        ahead; false, with the bands as they were, where a band cannot be planned ahead.
+    /** How a segment's detectors can run: held or planned where every slot that is not dormant
+        allows it (see BandEngine::holdsDetectorSteady and canPlanAhead), else chunk by chunk.
     */
-    bool runPlannedSegment (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
-                            const ChunkSignals& segment, double sampleRate, SegmentScratch& scratch) noexcept;
-    void runHeldSegment (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
-                         const ChunkSignals& segment, double sampleRate, SegmentScratch& scratch) noexcept;
+    DetectorPath pathAcrossSegment (const std::array<BandEngine, numBands>& bands,
+                                    const std::array<BandSettings, numBands>& settings,
+                                    double sampleRate) const noexcept;
+
+    /** The detectors of a segment in one run, then the gain stages decided chunk by chunk from
+        their recorded envelopes. Planned, the control of every chunk is worked out first; false,
+        with the bands as they were before the segment, where a chunk would switch something.
+    */
+    bool runAcrossSegment (DetectorPath path, std::array<BandEngine, numBands>& bands,
+                           const std::array<BandSettings, numBands>& settings, const ChunkSignals& segment,
+                           double sampleRate, SegmentScratch& scratch) noexcept;
+
+    bool planSegment (std::array<BandEngine, numBands>& bands, const std::array<BandSettings, numBands>& settings,
+                      int segmentLength, int lanesInUse, double sampleRate, SegmentScratch& scratch) noexcept;
 
     LaneData lanes;
     int registerWidth = 1;

@@ -450,22 +450,22 @@ void BandEngine::beginActiveChunk (int detectSetting, double sampleRate, ChunkPl
         fullBand = full;
     }
 
-    const bool refreshAllowed = refreshCountdown <= 0;
+    const bool refreshAllowed = takeRefresh();
 
-    if (refreshAllowed)
-        refreshCountdown = refreshInterval;
-
-    if (bandPass
-        && (! detectorValid
-            || (refreshAllowed && (frequencyMoved (f, lastDetectorFrequency) || widthMoved (w, lastDetectorWidth)))))
+    if (bandPass && detectorRedesignDue (refreshAllowed, f, w))
         designDetector (rate, f, w);
 
     // Checked here, where it inlines: the times rarely move.
-    if (rate != coefficientRate || attack.getCurrentValue() != coefficientAttackMs
-        || release.getCurrentValue() != coefficientReleaseMs)
+    if (timesMoved (rate))
         updateTimeCoefficients (rate);
 
     plan = { rate, f, w, full, refreshAllowed, bandPass && detectorValid };
+}
+
+bool BandEngine::detectorRedesignDue (bool refreshAllowed, float f, float w) const noexcept
+{
+    return ! detectorValid
+           || (refreshAllowed && (frequencyMoved (f, lastDetectorFrequency) || widthMoved (w, lastDetectorWidth)));
 }
 
 bool BandEngine::holdsDetectorSteady (bool switchedOn, int detectSetting, double sampleRate) const noexcept
@@ -473,13 +473,9 @@ bool BandEngine::holdsDetectorSteady (bool switchedOn, int detectSetting, double
     if (! switchedOn || ! wasActive || parametersMoving || active.isSmoothing() || active.getCurrentValue() != 1.0f)
         return false;
 
-    const double rate = safeSampleRate (sampleRate);
-
-    if (rate != coefficientRate || attack.getCurrentValue() != coefficientAttackMs
-        || release.getCurrentValue() != coefficientReleaseMs)
+    if (timesMoved (safeSampleRate (sampleRate)))
         return false;
 
-    const float f = frequency.getCurrentValue();
     const float w = width.getCurrentValue();
     const bool full = isFullBand (w);
     const bool bandPass = detectSetting == 0 && ! full;
@@ -487,10 +483,8 @@ bool BandEngine::holdsDetectorSteady (bool switchedOn, int detectSetting, double
     if (full != fullBand || bandPass != bandPassDetection || ! hasFiniteFilterMemory())
         return false;
 
-    // A refresh redesigns a band-pass detector only when its frequency or width moved away from
-    // the last design; neither moves now.
-    return ! bandPass
-           || (detectorValid && ! frequencyMoved (f, lastDetectorFrequency) && ! widthMoved (w, lastDetectorWidth));
+    // Were a redesign due at a refresh, it would be due at every one: nothing moves now.
+    return ! bandPass || ! detectorRedesignDue (true, frequency.getCurrentValue(), w);
 }
 
 BandEngine::ChunkPlan BandEngine::heldPlan (double sampleRate) const noexcept
@@ -552,12 +546,6 @@ void BandEngine::decideGain (const ChunkPlan& plan, const ChunkLevels& levels, G
     }
 }
 
-void BandEngine::endChunkControl (int length) noexcept
-{
-    refreshCountdown = std::max (0, refreshCountdown - length);
-    advanceParameterSmoothers (length);
-}
-
 bool BandEngine::canPlanAhead (bool switchedOn) const noexcept
 {
     return switchedOn && wasActive && ! active.isSmoothing() && active.getCurrentValue() == 1.0f
@@ -578,19 +566,12 @@ bool BandEngine::planChunk (int detectSetting, double sampleRate, int length, Ch
     if (bandPass != bandPassDetection || full != fullBand)
         return false;
 
-    const bool refreshAllowed = refreshCountdown <= 0;
+    const bool refreshAllowed = takeRefresh();
 
-    if (refreshAllowed)
-        refreshCountdown = refreshInterval;
-
-    if (bandPass
-        && (! detectorValid
-            || (refreshAllowed && (frequencyMoved (f, lastDetectorFrequency) || widthMoved (w, lastDetectorWidth))))
-        && ! designDetector (rate, f, w))
+    if (bandPass && detectorRedesignDue (refreshAllowed, f, w) && ! designDetector (rate, f, w))
         return false;
 
-    if (rate != coefficientRate || attack.getCurrentValue() != coefficientAttackMs
-        || release.getCurrentValue() != coefficientReleaseMs)
+    if (timesMoved (rate))
         updateTimeCoefficients (rate);
 
     plan = { rate, f, w, full, refreshAllowed, bandPass, qualityWidth, quality };

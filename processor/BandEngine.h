@@ -173,13 +173,7 @@ public:
     /** beginActiveChunk for a band that holds its detector steady: the countdown to the next
         refresh of its designs.
     */
-    void beginHeldChunk (ChunkPlan& plan) noexcept
-    {
-        plan.refreshAllowed = refreshCountdown <= 0;
-
-        if (plan.refreshAllowed)
-            refreshCountdown = refreshInterval;
-    }
+    void beginHeldChunk (ChunkPlan& plan) noexcept { plan.refreshAllowed = takeRefresh(); }
 
     /** decideGainStep for a band that holds its detector steady, given where its envelope stood
         after the chunk. A bell with a valid design between refreshes repeats its last step.
@@ -201,7 +195,7 @@ public:
         step.kind = GainStep::Kind::bell;
         step.fadeIsWhole = true;
         step.coefficients = peakCoefficients;
-        refreshCountdown = std::max (0, refreshCountdown - length);
+        endChunkControl (length);
     }
     void runDetector (const ChunkSignals& signals, int source, bool filtered) noexcept;
 
@@ -260,6 +254,29 @@ private:
     float qualityOf (float width) noexcept; // widthToQ, kept for the last width asked
     void advanceParameterSmoothers (int length) noexcept;
 
+    /** Whether the designs may be refreshed in this chunk; if so, the next refresh is counted from here. */
+    bool takeRefresh() noexcept
+    {
+        const bool allowed = refreshCountdown <= 0;
+
+        if (allowed)
+            refreshCountdown = refreshInterval;
+
+        return allowed;
+    }
+
+    /** Whether a band-pass detector is designed in this chunk: it has no valid design, or it may be
+        refreshed and its frequency or width moved away from the last design.
+    */
+    bool detectorRedesignDue (bool refreshAllowed, float frequency, float width) const noexcept;
+
+    /** Whether the attack and release coefficients were worked out for other times or another rate. */
+    bool timesMoved (double rate) const noexcept
+    {
+        return rate != coefficientRate || attack.getCurrentValue() != coefficientAttackMs
+               || release.getCurrentValue() != coefficientReleaseMs;
+    }
+
     ChunkLevels levelsNow() const noexcept
     {
         return { threshold.getCurrentValue(), ratio.getCurrentValue(), makeup.getCurrentValue() };
@@ -269,7 +286,13 @@ private:
     void decideGain (const ChunkPlan& plan, const ChunkLevels& levels, GainStep& step) noexcept;
 
     /** The end of a chunk's control: the countdown to the next refresh, the smoothers' steps. */
-    void endChunkControl (int length) noexcept;
+    void endChunkControl (int length) noexcept
+    {
+        refreshCountdown = std::max (0, refreshCountdown - length);
+
+        if (parametersMoving)
+            advanceParameterSmoothers (length);
+    }
 
     /** The seven parameter smoothers with the setting each follows, in field order. */
     std::array<std::pair<Smoother*, float>, 7> parameterSmoothers (const BandSettings& s) noexcept;
