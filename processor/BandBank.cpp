@@ -789,10 +789,12 @@ bool BandBank::planSegment (std::array<BandEngine, numBands>& bands, const std::
 
     // Lanes above the bands idle on zeros in every row.
     for (int chunk = 0; chunk < chunks; ++chunk)
-        for (auto* values :
-             { &rows[(size_t) chunk].b0, &rows[(size_t) chunk].b1, &rows[(size_t) chunk].b2, &rows[(size_t) chunk].a1,
-               &rows[(size_t) chunk].a2, &rows[(size_t) chunk].attack, &rows[(size_t) chunk].release })
+    {
+        auto& row = rows[(size_t) chunk];
+
+        for (auto* values : { &row.b0, &row.b1, &row.b2, &row.a1, &row.a2, &row.attack, &row.release })
             std::fill (values->begin() + lanesInUse, values->end(), 0.0f);
+    }
 
     return true;
 }

@@ -333,7 +333,8 @@ CORVANE_FFT_INLINE Float8 highHalves (Float8 a, Float8 b) noexcept
     its low half and of the second in its high half. The first group's outputs go to y + 4k, the
     second's to y + 4k + 16.
 */
-CORVANE_FFT_INLINE void storeTwoGroups (float* y, Float8 y0, Float8 y1, Float8 y2, Float8 y3) noexcept
+CORVANE_FFT_INLINE void storeTwoGroups (float* y, const Float8& y0, const Float8& y1, const Float8& y2,
+                                        const Float8& y3) noexcept
 {
     store (y, lowHalves (y0, y1));
     store (y + 8, lowHalves (y2, y3));
