@@ -45,9 +45,12 @@ bool BiquadCoefficients::install (const BiquadDesign& design) noexcept
     if (! std::all_of (design.begin(), design.end(), [] (double v) { return std::isfinite (v); }))
         return false;
 
+    // A band-pass design comes normalised already; x / 1 is x exactly, so the divisions (the
+    // slowest part of a redesign while a band glides) are skipped without changing a bit.
     const double a0 = design[3];
-    const BiquadCoefficients normalised { (float) (design[0] / a0), (float) (design[1] / a0), (float) (design[2] / a0),
-                                          (float) (design[4] / a0), (float) (design[5] / a0) };
+    const auto normalise = [a0] (double v) { return (float) (a0 == 1.0 ? v : v / a0); };
+    const BiquadCoefficients normalised{ normalise (design[0]), normalise (design[1]), normalise (design[2]),
+                                         normalise (design[4]), normalise (design[5]) };
 
     for (const float v : { normalised.b0, normalised.b1, normalised.b2, normalised.a1, normalised.a2 })
         if (! std::isfinite (v))
