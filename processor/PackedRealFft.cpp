@@ -206,21 +206,23 @@ struct Pointers
 /** The first pass (stride 1): four neighbouring sub-transforms per step, and a 4 × 4 transpose so
     that each one's four outputs, which belong side by side, are stored together.
 */
+template <typename V>
+CORVANE_FFT_INLINE Radix4Outputs<V> firstPassButterfly (Pointers io, const float* twiddles, int m, int p) noexcept
+{
+    // The twiddles of output k: its real parts, then its imaginary parts, m of each.
+    const auto twiddle = [&] (int k)
+    { return load<V> (twiddles + 2 * (k - 1) * m + p, twiddles + (2 * (k - 1) + 1) * m + p); };
+
+    return radix4 (load<V> (io.xr + p, io.xi + p), load<V> (io.xr + p + m, io.xi + p + m),
+                   load<V> (io.xr + p + 2 * m, io.xi + p + 2 * m), load<V> (io.xr + p + 3 * m, io.xi + p + 3 * m),
+                   twiddle (1), twiddle (2), twiddle (3));
+}
+
 void firstRadix4Pass (Pointers io, const float* twiddles, int m) noexcept
 {
-    const auto* w1r = twiddles;
-    const auto* w1i = w1r + m;
-    const auto* w2r = w1i + m;
-    const auto* w2i = w2r + m;
-    const auto* w3r = w2i + m;
-    const auto* w3i = w3r + m;
-
     for (int p = 0; p < m; p += 4)
     {
-        auto y = radix4 (load<Float4> (io.xr + p, io.xi + p), load<Float4> (io.xr + p + m, io.xi + p + m),
-                         load<Float4> (io.xr + p + 2 * m, io.xi + p + 2 * m),
-                         load<Float4> (io.xr + p + 3 * m, io.xi + p + 3 * m), load<Float4> (w1r + p, w1i + p),
-                         load<Float4> (w2r + p, w2i + p), load<Float4> (w3r + p, w3i + p));
+        auto y = firstPassButterfly<Float4> (io, twiddles, m, p);
 
         transpose (y.y0.re, y.y1.re, y.y2.re, y.y3.re);
         transpose (y.y0.im, y.y1.im, y.y2.im, y.y3.im);
@@ -360,19 +362,9 @@ CORVANE_FFT_INLINE void transposeHalves (Float8& a, Float8& b, Float8& c, Float8
 */
 __attribute__ ((target ("avx2"))) void firstRadix4Pass8 (Pointers io, const float* twiddles, int m) noexcept
 {
-    const auto* w1r = twiddles;
-    const auto* w1i = w1r + m;
-    const auto* w2r = w1i + m;
-    const auto* w2i = w2r + m;
-    const auto* w3r = w2i + m;
-    const auto* w3i = w3r + m;
-
     for (int p = 0; p < m; p += 8)
     {
-        auto y = radix4 (load<Float8> (io.xr + p, io.xi + p), load<Float8> (io.xr + p + m, io.xi + p + m),
-                         load<Float8> (io.xr + p + 2 * m, io.xi + p + 2 * m),
-                         load<Float8> (io.xr + p + 3 * m, io.xi + p + 3 * m), load<Float8> (w1r + p, w1i + p),
-                         load<Float8> (w2r + p, w2i + p), load<Float8> (w3r + p, w3i + p));
+        auto y = firstPassButterfly<Float8> (io, twiddles, m, p);
 
         transposeHalves (y.y0.re, y.y1.re, y.y2.re, y.y3.re);
         transposeHalves (y.y0.im, y.y1.im, y.y2.im, y.y3.im);
