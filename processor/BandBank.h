@@ -9,7 +9,7 @@
 
 namespace corvane
 {
-/** Runs one control chunk of all ten bands with their detectors side by side.
+/** Runs the control chunks of all ten bands with their detectors side by side.
 
     The detectors read only the dry input and the sidechain, never the output, so they do not
     depend on each other: each band is one lane of a set of arrays that the compiler turns into
@@ -18,9 +18,13 @@ namespace corvane
     BandEngine::runDetector, so results are bit for bit the same.
     The bells then run band after band on the output, as they must.
 
-    The bank holds no state between chunks: it takes the bands' detector memories into its lanes
-    at the start of a chunk and hands them back at the end. It is plain data, cheap to keep on the
-    stack, and never allocates.
+    A segment's detectors run chunk by chunk, each chunk's control work first, or, where no band
+    switches anything in the segment, in one run across it: as they are when no setting moves
+    (held), or taking each chunk's coefficients from control worked out ahead (planned).
+
+    The bank holds no state between calls: it takes the bands' detector memories into its lanes
+    at the start of a chunk or segment and hands them back at the end. It is plain data, cheap to
+    keep on the stack, and never allocates.
 */
 class BandBank
 {
