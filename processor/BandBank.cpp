@@ -712,8 +712,7 @@ bool BandBank::runAcrossSegment (DetectorPath path, std::array<BandEngine, numBa
                 if (held)
                 {
                     band.beginHeldChunk (plans[slot]);
-                    band.decideHeldGainStep (plans[slot], chunkLengthIn (segment.length, chunk), envelope, step,
-                                             decisions.fades[slot]);
+                    band.decideHeldGainStep (plans[slot], chunkLengthIn (segment.length, chunk), envelope, step);
                 }
                 else
                 {

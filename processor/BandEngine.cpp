@@ -204,15 +204,19 @@ void BandEngine::setTargets (const BandSettings& s)
     active.setTargetValue (s.active ? 1.0f : 0.0f);
 
     // A target that did not change leaves its smoother as it is, at rest or on its way.
-    bool moving = false;
-
     for (auto [smoother, value] : parameterSmoothers (s))
-    {
         smoother->setTargetValue (value);
-        moving = moving || smoother->isSmoothing();
-    }
 
-    parametersMoving = moving;
+    parametersMoving = anyParameterSmoothing();
+}
+
+bool BandEngine::anyParameterSmoothing() const noexcept
+{
+    for (const auto* smoother : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
+        if (smoother->isSmoothing())
+            return true;
+
+    return false;
 }
 
 //==============================================================================
@@ -335,18 +339,11 @@ void BandEngine::advanceParameterSmoothers (int length) noexcept
     if (! parametersMoving)
         return;
 
-    bool moving = false;
-
     for (auto* smoother : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
-    {
         if (smoother->isSmoothing())
-        {
             smoother->skip (length);
-            moving = moving || smoother->isSmoothing();
-        }
-    }
 
-    parametersMoving = moving;
+    parametersMoving = anyParameterSmoothing();
 }
 
 void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered) noexcept
@@ -515,12 +512,11 @@ void BandEngine::decideGainStep (const ChunkPlan& plan, int length, GainStep& st
     endChunkControl (length);
 }
 
-void BandEngine::decideGain (const ChunkPlan& plan, const ChunkLevels& levels, GainStep& step) noexcept
+void BandEngine::decideGainWithReduction (const ChunkPlan& plan, const ChunkLevels& levels, GainStep& step) noexcept
 {
     // This chunk's gain reduction takes effect from the next chunk on, so the gain lags the detector
-    // by one chunk. A bell with a valid design reads it only where its design may be refreshed.
-    const bool gainRead = plan.full || ! peakValid || plan.refreshAllowed;
-    const float previousReduction = gainRead ? getGainReduction() : 0.0f;
+    // by one chunk.
+    const float previousReduction = getGainReduction();
     reductionInputs = { envelope, levels.threshold, levels.ratio, true };
     const float g = levels.makeup - previousReduction;
 
@@ -585,15 +581,12 @@ bool BandEngine::planChunk (int detectSetting, double sampleRate, int length, Ch
 void BandEngine::decidePlannedGainStep (const ChunkPlan& plan, const ChunkLevels& levels, float envelopeAfterChunk,
                                         GainStep& step) noexcept
 {
-    envelope = envelopeAfterChunk;
-
     // The width's Q as the detector's design found it in this chunk, as if the bell followed it
     // there at once.
     qualityWidth = plan.qualityWidth;
     quality = plan.quality;
 
-    decideGain (plan, levels, step);
-    step.fadeIsWhole = true;
+    decideGainAtFullFade (plan, levels, envelopeAfterChunk, step);
 }
 
 BandMeterReading BandEngine::getMeterReading() const noexcept
@@ -609,14 +602,7 @@ float BandEngine::getGainReduction() const noexcept
 
 bool BandEngine::isDormant (bool switchedOn) const noexcept
 {
-    if (switchedOn || wasActive || shouldRun (false) || active.isSmoothing())
-        return false;
-
-    for (const auto* smoother : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
-        if (smoother->isSmoothing())
-            return false;
-
-    return true;
+    return ! (switchedOn || wasActive || shouldRun (false) || active.isSmoothing() || anyParameterSmoothing());
 }
 
 void BandEngine::processInactiveChunk (int length)

@@ -175,28 +175,15 @@ public:
     */
     void beginHeldChunk (ChunkPlan& plan) noexcept { plan.refreshAllowed = takeRefresh(); }
 
-    /** decideGainStep for a band that holds its detector steady, given where its envelope stood
-        after the chunk. A bell with a valid design between refreshes repeats its last step.
+    /** decideGainStep for a band that holds its detector steady (at full fade), given where its
+        envelope stood after the chunk.
     */
-    void decideHeldGainStep (const ChunkPlan& plan, int length, float envelopeAfterChunk, GainStep& step,
-                             Fade& fade) noexcept
+    void decideHeldGainStep (const ChunkPlan& plan, int length, float envelopeAfterChunk, GainStep& step) noexcept
     {
-        if (plan.full || plan.refreshAllowed || ! peakValid)
-        {
-            envelope = envelopeAfterChunk;
-            decideGainStep (plan, length, step, fade);
-            return;
-        }
-
-        // What decideGainStep does here: no design, the gain reduction not read, a whole fade. The
-        // threshold and ratio are stored too: they may have arrived after the last chunk stored them.
-        envelope = envelopeAfterChunk;
-        reductionInputs = { envelopeAfterChunk, threshold.getCurrentValue(), ratio.getCurrentValue(), true };
-        step.kind = GainStep::Kind::bell;
-        step.fadeIsWhole = true;
-        step.coefficients = peakCoefficients;
+        decideGainAtFullFade (plan, levelsNow(), envelopeAfterChunk, step);
         endChunkControl (length);
     }
+
     void runDetector (const ChunkSignals& signals, int source, bool filtered) noexcept;
 
     void finishActiveChunk (const ChunkSignals& signals, const ChunkPlan& plan) noexcept;
@@ -282,8 +269,32 @@ private:
         return { threshold.getCurrentValue(), ratio.getCurrentValue(), makeup.getCurrentValue() };
     }
 
-    /** decideGainStep's gain computer and bell or broadband step, from the levels of the chunk. */
-    void decideGain (const ChunkPlan& plan, const ChunkLevels& levels, GainStep& step) noexcept;
+    /** decideGainStep's gain computer and bell or broadband step, from the levels of the chunk.
+        Between refreshes a bell with a valid design keeps it and reads no gain reduction, which
+        is most chunks: that case inlines.
+    */
+    void decideGain (const ChunkPlan& plan, const ChunkLevels& levels, GainStep& step) noexcept
+    {
+        if (plan.full || plan.refreshAllowed || ! peakValid)
+            return decideGainWithReduction (plan, levels, step);
+
+        reductionInputs = { envelope, levels.threshold, levels.ratio, true };
+        step.kind = GainStep::Kind::bell;
+        step.coefficients = peakCoefficients;
+    }
+
+    void decideGainWithReduction (const ChunkPlan& plan, const ChunkLevels& levels, GainStep& step) noexcept;
+
+    /** decideGain for a chunk whose detector ran ahead, at a fade that stays whole. */
+    void decideGainAtFullFade (const ChunkPlan& plan, const ChunkLevels& levels, float envelopeAfterChunk,
+                               GainStep& step) noexcept
+    {
+        envelope = envelopeAfterChunk;
+        decideGain (plan, levels, step);
+        step.fadeIsWhole = true;
+    }
+
+    bool anyParameterSmoothing() const noexcept;
 
     /** The end of a chunk's control: the countdown to the next refresh, the smoothers' steps. */
     void endChunkControl (int length) noexcept
