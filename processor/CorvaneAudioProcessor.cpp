@@ -198,7 +198,8 @@ void CorvaneAudioProcessor::mixSegment (float* outLeft, float* outRight, const f
     else
         mixMono (in, outLeft, inputMono, outputMono, length);
 
-    analyser.push (inputMono, outputMono, length);
+    if (spectrumAnalysisEnabled.load (std::memory_order_relaxed))
+        analyser.push (inputMono, outputMono, length);
 }
 
 void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

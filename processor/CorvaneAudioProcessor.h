@@ -97,6 +97,13 @@ public:
     void copySpectra (std::array<float, numSpectrumPoints>& input,
                       std::array<float, numSpectrumPoints>& output) const noexcept;
 
+    /** On by default. A caller with no display to feed (an offline render) switches it off: the
+        spectra then stay where they stand and their analysis costs nothing, while the sound and
+        the meters stay bit for bit the same. Switched on again, the curves move on from there.
+    */
+    void setSpectrumAnalysisEnabled (bool shouldAnalyse) noexcept { spectrumAnalysisEnabled.store (shouldAnalyse); }
+    bool isSpectrumAnalysisEnabled() const noexcept { return spectrumAnalysisEnabled.load(); }
+
     /** A band's engine, read-only, for tests and diagnostics; slots outside 0 to 9 give slot 0. */
     const corvane::BandEngine& getBandEngine (int slot) const noexcept;
 
@@ -198,6 +205,7 @@ private:
     juce::AudioBuffer<float> rawInputBuffer;
 
     corvane::SpectrumAnalyser analyser;
+    std::atomic<bool> spectrumAnalysisEnabled{ true };
 
     std::array<std::array<std::atomic<float>*, corvane::numBandFields>, corvane::numBands> bandParameterTable{};
     std::atomic<float>* powerValue = nullptr;

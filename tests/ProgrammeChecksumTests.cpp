@@ -141,15 +141,17 @@ void setParametersAt (EngineTestRig& rig, long long time)
 
 struct ProgrammeResult
 {
-    std::uint64_t audio, displays;
+    std::uint64_t audio, displays, meters;
     float largestGainReduction;
+    bool spectraAtFloor;
 };
 
-ProgrammeResult runProgramme (const ProgrammeCase& c)
+ProgrammeResult runProgramme (const ProgrammeCase& c, bool spectrumAnalysis = true)
 {
     EngineTestRig rig (c.mainChannels, c.sidechainChannels);
     setParametersAt (rig, 0);
     rig.prepare (rate, c.blockSize);
+    rig.processor->setSpectrumAnalysisEnabled (spectrumAnalysis);
 
     const auto& programme = getProgramme();
     const std::vector<float>* mainSources[] = { &programme.mainLeft, &programme.mainRight };
@@ -157,7 +159,7 @@ ProgrammeResult runProgramme (const ProgrammeCase& c)
 
     juce::AudioBuffer<float> buffer (rig.numChannels, c.blockSize);
     juce::MidiBuffer midi;
-    Fingerprint audio, displays;
+    Fingerprint audio, displays, meters;
     float largestReduction = 0.0f;
     long long nextParameterTime = parameterInterval;
 
@@ -189,8 +191,12 @@ ProgrammeResult runProgramme (const ProgrammeCase& c)
         for (int slot = 0; slot < numBands; ++slot)
         {
             const float reduction = rig.processor->getGainReductionDb (slot);
-            displays.add (rig.processor->getDetectorLevelDb (slot));
-            displays.add (reduction);
+            for (auto* print : { &displays, &meters })
+            {
+                print->add (rig.processor->getDetectorLevelDb (slot));
+                print->add (reduction);
+            }
+
             largestReduction = std::max (largestReduction, reduction);
         }
     }
@@ -198,11 +204,18 @@ ProgrammeResult runProgramme (const ProgrammeCase& c)
     std::array<float, CorvaneAudioProcessor::numSpectrumPoints> input{}, output{};
     rig.processor->copySpectra (input, output);
 
-    for (const auto* spectrum : { &input, &output })
-        for (const float level : *spectrum)
-            displays.add (level);
+    bool atFloor = true;
 
-    return { audio.get(), displays.get(), largestReduction };
+    for (const auto* spectrum : { &input, &output })
+    {
+        for (const float level : *spectrum)
+        {
+            displays.add (level);
+            atFloor = atFloor && level == SpectrumAnalyser::floorDb;
+        }
+    }
+
+    return { audio.get(), displays.get(), meters.get(), largestReduction, atFloor };
 }
 
 class ProgrammeChecksumTest : public ::testing::TestWithParam<ProgrammeCase>
@@ -247,5 +260,27 @@ const ProgrammeCase cases[] = {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Programmes, ProgrammeChecksumTest, ::testing::ValuesIn (cases),
+                          [] (const ::testing::TestParamInfo<ProgrammeCase>& caseInfo)
+                          { return std::string (caseInfo.param.name); });
+
+// An offline render has no display: without the analysis the sound and the meters are the same, and
+// the spectra never leave the floor.
+class ProgrammeWithoutSpectrumTest : public ::testing::TestWithParam<ProgrammeCase>
+{
+};
+
+TEST_P (ProgrammeWithoutSpectrumTest, SoundAndMetersAreTheSameAndTheSpectraStayAtTheFloor)
+{
+    const auto& c = GetParam();
+    const auto analysed = runProgramme (c);
+    const auto unanalysed = runProgramme (c, false);
+
+    EXPECT_EQ (unanalysed.audio, c.expectedAudio) << "audio checksum now 0x" << std::hex << unanalysed.audio;
+    EXPECT_EQ (unanalysed.meters, analysed.meters);
+    EXPECT_TRUE (unanalysed.spectraAtFloor);
+    EXPECT_FALSE (analysed.spectraAtFloor);
+}
+
+INSTANTIATE_TEST_SUITE_P (Programmes, ProgrammeWithoutSpectrumTest, ::testing::Values (cases[1], cases[11], cases[14]),
                           [] (const ::testing::TestParamInfo<ProgrammeCase>& caseInfo)
                           { return std::string (caseInfo.param.name); });

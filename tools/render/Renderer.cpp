@@ -304,6 +304,7 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
 
     processor->setStateInformation (state.getData(), (int) state.getSize());
     processor->setNonRealtime (true);
+    processor->setSpectrumAnalysisEnabled (false); // nothing shows the spectra here
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
 
