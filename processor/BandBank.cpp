@@ -695,39 +695,29 @@ bool BandBank::runAcrossSegment (DetectorPath path, std::array<BandEngine, numBa
         if (slotRan[slot])
             storeLane (laneOfSlot[slot], bands[slot], plans[slot].filteredDetector);
 
-    for (int chunk = 0; chunk < chunksIn (segment.length); ++chunk)
+    // The bands decide independently of each other, so each goes through the segment on its own.
+    const int chunks = chunksIn (segment.length);
+
+    for (size_t slot = 0; slot < (size_t) numBands; ++slot)
     {
-        const auto c = (size_t) chunk;
-        const auto decisions = scratch.schedule.decisionsOfChunk (chunk);
+        if (dormant[slot])
+            continue;
 
-        for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+        auto& band = bands[slot];
+        const auto lane = (size_t) laneOfSlot[slot];
+
+        for (int chunk = 0; chunk < chunks; ++chunk)
         {
-            auto& band = bands[slot];
-            auto& step = decisions.steps[slot];
+            const auto c = (size_t) chunk;
+            auto& step = scratch.schedule.decisionsOfChunk (chunk).steps[slot];
 
-            if (slotRan[slot])
-            {
-                const float envelope = envelopes[c][(size_t) laneOfSlot[slot]];
-
-                if (held)
-                {
-                    band.beginHeldChunk (plans[slot]);
-                    band.decideHeldGainStep (plans[slot], chunkLengthIn (segment.length, chunk), envelope, step);
-                }
-                else
-                {
-                    band.decidePlannedGainStep (scratch.plannedChunks[c][slot], scratch.plannedLevels[c][slot],
-                                                envelope, step);
-                }
-            }
-            else if (! dormant[slot])
-            {
+            if (! slotRan[slot])
                 step = {};
-            }
+            else if (held)
+                band.decideHeldGainStep (plans[slot], chunkLengthIn (segment.length, chunk), envelopes[c][lane], step);
             else
-            {
-                continue;
-            }
+                band.decidePlannedGainStep (scratch.plannedChunks[c][slot], scratch.plannedLevels[c][slot],
+                                            envelopes[c][lane], step);
 
             step.clearsBellMemory = band.takeBellMemoryCleared();
         }

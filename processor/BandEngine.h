@@ -126,7 +126,7 @@ public:
     /** True when the band's detector will run unchanged through the coming chunks: it ran in the
         last chunk and stays switched on at full fade, no parameter moves, its kind of detection
         stays, and its filters are valid, finite and not due for a redesign. beginActiveChunk then
-        only counts down to the next refresh (beginHeldChunk), so the detector may run across many
+        only counts down to the next refresh (decideHeldGainStep), so the detector may run across many
         chunks at once, with the gain stage decided chunk by chunk from its recorded envelopes.
     */
     bool holdsDetectorSteady (bool switchedOn, int detect, double sampleRate) const noexcept;
@@ -166,20 +166,17 @@ public:
                                 GainStep& step) noexcept;
 
     /** The plan of every chunk of a band that holds its detector steady, but for refreshAllowed,
-        which beginHeldChunk sets chunk by chunk.
+        which decideHeldGainStep sets chunk by chunk.
     */
     ChunkPlan heldPlan (double sampleRate) const noexcept;
 
-    /** beginActiveChunk for a band that holds its detector steady: the countdown to the next
-        refresh of its designs.
+    /** beginActiveChunk and decideGainStep for a band that holds its detector steady (at full
+        fade), given where its envelope stood after the chunk: the countdown to the next refresh
+        of its designs, then the gain stage.
     */
-    void beginHeldChunk (ChunkPlan& plan) noexcept { plan.refreshAllowed = takeRefresh(); }
-
-    /** decideGainStep for a band that holds its detector steady (at full fade), given where its
-        envelope stood after the chunk.
-    */
-    void decideHeldGainStep (const ChunkPlan& plan, int length, float envelopeAfterChunk, GainStep& step) noexcept
+    void decideHeldGainStep (ChunkPlan& plan, int length, float envelopeAfterChunk, GainStep& step) noexcept
     {
+        plan.refreshAllowed = takeRefresh();
         decideGainAtFullFade (plan, levelsNow(), envelopeAfterChunk, step);
         endChunkControl (length);
     }

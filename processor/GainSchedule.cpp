@@ -313,14 +313,49 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
     if (bands > 0 && bands < fewestBandsForWavefront)
         return false;
 
+    const int registers = std::max (1, (bands + registerWidth - 1) / registerWidth);
+    const int lanesInAll = registers * registerWidth;
+    const int firstBandLane = lanesInAll - bands; // the lanes before it pass the signal on
+    const auto slotOfLane = [&] (int lane) { return slotOfBand[(size_t) (lane - firstBandLane)]; };
+
+    std::array<int, numBands> laneOfSlot{};
+
+    for (int band = 0; band < bands; ++band)
+        laneOfSlot[slotOfBand[(size_t) band]] = firstBandLane + band;
+
+    const auto setRow = [this] (size_t row, size_t lane, const BiquadCoefficients& c, float multiplier)
+    {
+        rows.b0[row][lane] = c.b0;
+        rows.b1[row][lane] = c.b1;
+        rows.b2[row][lane] = c.b2;
+        rows.a1[row][lane] = c.a1;
+        rows.a2[row][lane] = c.a2;
+        rows.multiplier[row][lane] = multiplier;
+    };
+
+    constexpr BiquadCoefficients none{ 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+
+    // A lane that passes the signal reads the same rows in every segment: they are written once,
+    // for every chunk, and again only after a band's lane has been there.
+    if (bands > 0)
+    {
+        for (auto row = (size_t) rowsBefore; row < (size_t) (rowsBefore + maxChunks); ++row)
+            for (auto lane = (size_t) passingLanesReady; lane < (size_t) firstBandLane; ++lane)
+                setRow (row, lane, none, 1.0f);
+
+        passingLanesReady = firstBandLane;
+    }
+
     // Every band must keep one kind of stage, at full fade, through the segment; a bell's memory
     // may only be cleared before its first chunk. Where no bell runs, clearing is all that happens
-    // to a memory, whenever in the segment.
+    // to a memory, whenever in the segment. Each band's rows are written on the way: the bands are
+    // left alone until every chunk has passed.
     bool anyCleared = false;
 
     for (int chunk = 0; chunk < chunks; ++chunk)
     {
         const auto& chunkSteps = steps[(size_t) chunk];
+        const auto row = (size_t) (chunk + rowsBefore);
 
         for (size_t slot = 0; slot < (size_t) numBands; ++slot)
         {
@@ -335,6 +370,13 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
                 return false;
 
             anyCleared = anyCleared || step.clearsBellMemory;
+
+            // The broadband stage's 1 + gain * fade at a fade of 1.
+            if (kind == Kind::bell)
+                setRow (row, (size_t) laneOfSlot[slot], step.coefficients, 1.0f);
+            else if (kind == Kind::broadband)
+                setRow (row, (size_t) laneOfSlot[slot], none,
+                        1.0f + BandEngine::broadbandGainAboveUnity (step.gainDb) * 1.0f);
         }
     }
 
@@ -356,26 +398,6 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
     if (bands == 0)
         return true;
 
-    const int registers = (bands + registerWidth - 1) / registerWidth;
-    const int lanesInAll = registers * registerWidth;
-    const int firstBandLane = lanesInAll - bands; // the lanes before it pass the signal on
-    const auto slotOfLane = [&] (int lane) { return slotOfBand[(size_t) (lane - firstBandLane)]; };
-
-    // Lane by lane, each of one kind through the segment, so the loops over the chunks hold no
-    // decisions.
-    const auto setRow = [this] (int chunk, size_t lane, const BiquadCoefficients& c, float multiplier)
-    {
-        const auto row = (size_t) (chunk + rowsBefore);
-        rows.b0[row][lane] = c.b0;
-        rows.b1[row][lane] = c.b1;
-        rows.b2[row][lane] = c.b2;
-        rows.a1[row][lane] = c.a1;
-        rows.a2[row][lane] = c.a2;
-        rows.multiplier[row][lane] = multiplier;
-    };
-
-    constexpr BiquadCoefficients none{ 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-
     for (int lane = 0; lane < lanesInAll; ++lane)
     {
         const auto l = (size_t) lane;
@@ -388,27 +410,6 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
         memories.left2[l] = isBell ? bellLeft[slot].s2 : 0.0f;
         memories.right1[l] = isBell ? bellRight[slot].s1 : 0.0f;
         memories.right2[l] = isBell ? bellRight[slot].s2 : 0.0f;
-
-        if (isBell)
-        {
-            for (int chunk = 0; chunk < chunks; ++chunk)
-                setRow (chunk, l, steps[(size_t) chunk][slot].coefficients, 1.0f);
-        }
-        else if (isBand)
-        {
-            for (int chunk = 0; chunk < chunks; ++chunk)
-            {
-                // The broadband stage's 1 + gain * fade at a fade of 1.
-                const float gain = BandEngine::broadbandGainAboveUnity (steps[(size_t) chunk][slot].gainDb);
-                const float fade = 1.0f;
-                setRow (chunk, l, none, 1.0f + gain * fade);
-            }
-        }
-        else
-        {
-            for (int chunk = 0; chunk < chunks; ++chunk)
-                setRow (chunk, l, none, 1.0f);
-        }
     }
 
     const SweepSignals s{ segment.outLeft, segment.outRight, segment.length };

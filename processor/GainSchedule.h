@@ -90,6 +90,7 @@ private:
     std::array<BiquadState, numBands> bellLeft, bellRight;
     std::array<bool, numBands> inUse{};
     LaneRows rows;
+    int passingLanesReady = maxLanes; // lanes from 0 whose rows pass the signal in every chunk
     LaneMemories memories;
 };
 } // namespace corvane
