@@ -339,11 +339,18 @@ void BandEngine::advanceParameterSmoothers (int length) noexcept
     if (! parametersMoving)
         return;
 
-    for (auto* smoother : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
-        if (smoother->isSmoothing())
-            smoother->skip (length);
+    bool moving = false;
 
-    parametersMoving = anyParameterSmoothing();
+    for (auto* smoother : { &frequency, &width, &threshold, &ratio, &attack, &release, &makeup })
+    {
+        if (smoother->isSmoothing())
+        {
+            smoother->skip (length);
+            moving = moving || smoother->isSmoothing();
+        }
+    }
+
+    parametersMoving = moving;
 }
 
 void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered) noexcept

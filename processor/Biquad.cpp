@@ -8,6 +8,12 @@ namespace corvane
 namespace
 {
 constexpr double pi = 3.141592653589793238;
+
+/** Equal, zeros of the same sign included: the one division then gives both. */
+bool sameValue (double a, double b) noexcept
+{
+    return a == b && std::signbit (a) == std::signbit (b);
+}
 }
 
 BiquadDesign makeBandPassDesign (double sampleRate, double frequency, double q)
@@ -47,10 +53,13 @@ bool BiquadCoefficients::install (const BiquadDesign& design) noexcept
 
     // A band-pass design comes normalised already; x / 1 is x exactly, so the divisions (the
     // slowest part of a redesign while a band glides) are skipped without changing a bit.
+    // A peak design's b1 and a1 are the same value, divided once.
     const double a0 = design[3];
     const auto normalise = [a0] (double v) { return (float) (a0 == 1.0 ? v : v / a0); };
-    const BiquadCoefficients normalised{ normalise (design[0]), normalise (design[1]), normalise (design[2]),
-                                         normalise (design[4]), normalise (design[5]) };
+    const float b1 = normalise (design[1]);
+    const BiquadCoefficients normalised{ normalise (design[0]), b1, normalise (design[2]),
+                                         sameValue (design[4], design[1]) ? b1 : normalise (design[4]),
+                                         normalise (design[5]) };
 
     for (const float v : { normalised.b0, normalised.b1, normalised.b2, normalised.a1, normalised.a2 })
         if (! std::isfinite (v))
