@@ -776,15 +776,16 @@ bool BandBank::planSegment (std::array<BandEngine, numBands>& bands, const std::
         }
     }
 
-    // Lanes above the bands idle on zeros in every row.
-    for (int chunk = 0; chunk < chunks; ++chunk)
+    // Lanes above the bands idle on zeros in every row. Only the lanes of bands are written above,
+    // so the zeros stay until more bands have run.
+    if (lanesInUse < scratch.idleRowLanesFrom)
     {
-        auto& row = rows[(size_t) chunk];
-
-        for (auto* values : { &row.b0, &row.b1, &row.b2, &row.a1, &row.a2, &row.attack, &row.release })
-            std::fill (values->begin() + lanesInUse, values->end(), 0.0f);
+        for (auto& row : rows)
+            for (auto* values : { &row.b0, &row.b1, &row.b2, &row.a1, &row.a2, &row.attack, &row.release })
+                std::fill (values->begin() + lanesInUse, values->begin() + scratch.idleRowLanesFrom, 0.0f);
     }
 
+    scratch.idleRowLanesFrom = lanesInUse;
     return true;
 }
 

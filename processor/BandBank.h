@@ -106,6 +106,7 @@ public:
         std::array<std::array<BandEngine::ChunkPlan, numBands>, GainSchedule::maxChunks> plannedChunks;
         std::array<std::array<BandEngine::ChunkLevels, numBands>, GainSchedule::maxChunks> plannedLevels;
         std::array<DetectorRow, GainSchedule::maxChunks> detectorRows;
+        int idleRowLanesFrom = numLanes; // every row holds zeros from this lane up
     };
 
     enum class SegmentPath

@@ -56,9 +56,9 @@ bool BiquadCoefficients::install (const BiquadDesign& design) noexcept
     // A peak design's b1 and a1 are the same value, divided once.
     const double a0 = design[3];
     const auto normalise = [a0] (double v) { return (float) (a0 == 1.0 ? v : v / a0); };
-    const float b1 = normalise (design[1]);
-    const BiquadCoefficients normalised{ normalise (design[0]), b1, normalise (design[2]),
-                                         sameValue (design[4], design[1]) ? b1 : normalise (design[4]),
+    const float b1Normalised = normalise (design[1]);
+    const BiquadCoefficients normalised{ normalise (design[0]), b1Normalised, normalise (design[2]),
+                                         sameValue (design[4], design[1]) ? b1Normalised : normalise (design[4]),
                                          normalise (design[5]) };
 
     for (const float v : { normalised.b0, normalised.b1, normalised.b2, normalised.a1, normalised.a2 })
