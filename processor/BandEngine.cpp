@@ -538,9 +538,15 @@ void BandEngine::decideGainWithReduction (const ChunkPlan& plan, const ChunkLeve
         if (! peakValid || (plan.refreshAllowed && changed()))
             designPeak (plan.rate, plan.frequency, plan.width, g);
 
-        // Without a valid design the bell passes the signal.
+        // Without a valid design the bell passes the signal. The design has just been stored value
+        // by value; it is read back the same way, as one wide load of it would wait for the stores.
         step.kind = peakValid ? GainStep::Kind::bell : GainStep::Kind::none;
-        step.coefficients = peakCoefficients;
+        const auto& c = peakCoefficients;
+        step.coefficients.b0 = c.b0;
+        step.coefficients.b1 = c.b1;
+        step.coefficients.b2 = c.b2;
+        step.coefficients.a1 = c.a1;
+        step.coefficients.a2 = c.a2;
     }
     else
     {
