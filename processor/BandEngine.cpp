@@ -519,7 +519,7 @@ void BandEngine::decideGainStep (const ChunkPlan& plan, int length, GainStep& st
     endChunkControl (length);
 }
 
-void BandEngine::decideGainWithReduction (const ChunkPlan& plan, const ChunkLevels& levels, GainStep& step) noexcept
+void BandEngine::decideGainWithReduction (const ChunkPlan& plan, ChunkLevels levels, GainStep& step) noexcept
 {
     // This chunk's gain reduction takes effect from the next chunk on, so the gain lags the detector
     // by one chunk.
@@ -591,7 +591,7 @@ bool BandEngine::planChunk (int detectSetting, double sampleRate, int length, Ch
     return true;
 }
 
-void BandEngine::decidePlannedGainStep (const ChunkPlan& plan, const ChunkLevels& levels, float envelopeAfterChunk,
+void BandEngine::decidePlannedGainStep (const ChunkPlan& plan, ChunkLevels levels, float envelopeAfterChunk,
                                         GainStep& step) noexcept
 {
     // The width's Q as the detector's design found it in this chunk, as if the bell followed it

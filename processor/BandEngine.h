@@ -131,7 +131,10 @@ public:
     */
     bool holdsDetectorSteady (bool switchedOn, int detect, double sampleRate) const noexcept;
 
-    /** What the gain computer reads of the smoothers at a chunk's decision. */
+    /** What the gain computer reads of the smoothers at a chunk's decision. Passed by value, in
+        registers: read back from memory as one wide load, levels just stored one by one would
+        wait for the stores.
+    */
     struct ChunkLevels
     {
         float threshold, ratio, makeup;
@@ -162,7 +165,7 @@ public:
     bool planChunk (int detect, double sampleRate, int length, ChunkPlan& plan, ChunkLevels& levels) noexcept;
 
     /** decideGainStep's part that depends on the envelope, for a chunk planned ahead. */
-    void decidePlannedGainStep (const ChunkPlan& plan, const ChunkLevels& levels, float envelopeAfterChunk,
+    void decidePlannedGainStep (const ChunkPlan& plan, ChunkLevels levels, float envelopeAfterChunk,
                                 GainStep& step) noexcept;
 
     /** The plan of every chunk of a band that holds its detector steady, but for refreshAllowed,
@@ -270,7 +273,7 @@ private:
         Between refreshes a bell with a valid design keeps it and reads no gain reduction, which
         is most chunks: that case inlines.
     */
-    void decideGain (const ChunkPlan& plan, const ChunkLevels& levels, GainStep& step) noexcept
+    void decideGain (const ChunkPlan& plan, ChunkLevels levels, GainStep& step) noexcept
     {
         if (plan.full || plan.refreshAllowed || ! peakValid)
             return decideGainWithReduction (plan, levels, step);
@@ -280,10 +283,10 @@ private:
         step.coefficients = peakCoefficients;
     }
 
-    void decideGainWithReduction (const ChunkPlan& plan, const ChunkLevels& levels, GainStep& step) noexcept;
+    void decideGainWithReduction (const ChunkPlan& plan, ChunkLevels levels, GainStep& step) noexcept;
 
     /** decideGain for a chunk whose detector ran ahead, at a fade that stays whole. */
-    void decideGainAtFullFade (const ChunkPlan& plan, const ChunkLevels& levels, float envelopeAfterChunk,
+    void decideGainAtFullFade (const ChunkPlan& plan, ChunkLevels levels, float envelopeAfterChunk,
                                GainStep& step) noexcept
     {
         envelope = envelopeAfterChunk;
