@@ -61,12 +61,27 @@ void SpectrumAnalyser::setSampleRate (double newSampleRate) noexcept
     const float nyquist = std::max (0.5f * (float) sampleRate, 1.0f);
     constexpr int topBin = fftSize / 2 - 1;
 
+    // The points rise in frequency, so their bins never fall: a point's bins are among the last
+    // two listed (the previous point's) or new ones, and the list stays in rising order.
+    numBinsInUse = 0;
+
+    const auto entryOf = [this] (int bin)
+    {
+        for (int entry = numBinsInUse - 1; entry >= std::max (0, numBinsInUse - 2); --entry)
+            if (binsInUse[(size_t) entry] == bin)
+                return entry;
+
+        binsInUse[(size_t) numBinsInUse] = bin;
+        return numBinsInUse++;
+    };
+
     for (int i = 0; i < numPoints; ++i)
     {
         const float position =
             juce::jlimit (0.0f, (float) topBin, pointFrequency (i) / nyquist * (float) (fftSize / 2));
         const int bin = juce::jlimit (0, topBin, (int) std::floor (position));
-        pointBins[(size_t) i] = bin;
+        pointLow[(size_t) i] = entryOf (bin);
+        pointHigh[(size_t) i] = entryOf (std::min (bin + 1, topBin));
         pointFractions[(size_t) i] = position - (float) bin;
     }
 }
@@ -151,17 +166,24 @@ void SpectrumAnalyser::analyse() noexcept
 
     // Each point's magnitude first, then its level and ballistics in loops without a branch: the
     // comparisons of a spectrum with its curve go either way at random and would be mispredicted.
+    std::array<float, maxBinsInUse> inputOfBin, outputOfBin;
+
+    for (size_t m = 0; m < (size_t) numBinsInUse; ++m)
+    {
+        const auto magnitudes = fft.getMagnitudes (binsInUse[m]);
+        inputOfBin[m] = magnitudes.first;
+        outputOfBin[m] = magnitudes.second;
+    }
+
     Levels inputMagnitudes, outputMagnitudes;
 
-    for (int i = 0; i < numPoints; ++i)
+    for (size_t i = 0; i < (size_t) numPoints; ++i)
     {
-        const auto bin = pointBins[(size_t) i];
-        const auto low = fft.getMagnitudes (bin);
-        const auto high = fft.getMagnitudes (std::min (bin + 1, fftSize / 2 - 1));
-        const float fraction = pointFractions[(size_t) i];
+        const auto low = (size_t) pointLow[i], high = (size_t) pointHigh[i];
+        const float fraction = pointFractions[i];
 
-        inputMagnitudes[(size_t) i] = (high.first - low.first) * fraction + low.first;
-        outputMagnitudes[(size_t) i] = (high.second - low.second) * fraction + low.second;
+        inputMagnitudes[i] = (inputOfBin[high] - inputOfBin[low]) * fraction + inputOfBin[low];
+        outputMagnitudes[i] = (outputOfBin[high] - outputOfBin[low]) * fraction + outputOfBin[low];
     }
 
     updateCurve (inputSpectrum, inputLevels, inputMagnitudes);

@@ -62,7 +62,12 @@ private:
     PackedRealFft fft { fftOrder };
     std::array<float, fftSize> window {};
     std::array<float, fftSize> inputFifo {}, outputFifo {};
-    std::array<int, numPoints> pointBins {};
+    // Each point reads the magnitudes of two neighbouring bins, entries pointLow and pointHigh of
+    // the bins in use; low points share their bins, so each bin in use is worked out only once.
+    static constexpr int maxBinsInUse = 2 * numPoints;
+    std::array<int, maxBinsInUse> binsInUse{};
+    int numBinsInUse = 0;
+    std::array<int, numPoints> pointLow{}, pointHigh{};
     std::array<float, numPoints> pointFractions {};
     int writeIndex = 0;
     int fillCount = 0;
