@@ -143,8 +143,8 @@ bool CorvaneAudioProcessor::copyAndCleanInputs (juce::AudioBuffer<float>& buffer
     {
         const float* sc0 = buffer.getReadPointer (counts.sidechainOffset);
         const float* sc1 = counts.sidechain > 1 ? buffer.getReadPointer (counts.sidechainOffset + 1) : sc0;
-        const bool leftNonFinite = copyAndFindNonFinite (side0, sc0, n);
-        const bool rightNonFinite = copyAndFindNonFinite (side1, sc1, n);
+        const bool leftNonFinite = copyAndFindNonFiniteWidest (side0, sc0, n);
+        const bool rightNonFinite = copyAndFindNonFiniteWidest (side1, sc1, n);
 
         if (leftNonFinite || rightNonFinite)
         {
@@ -158,8 +158,8 @@ bool CorvaneAudioProcessor::copyAndCleanInputs (juce::AudioBuffer<float>& buffer
         juce::FloatVectorOperations::clear (side1, n);
     }
 
-    const bool leftNonFinite = copyAndFindNonFinite (dry0, in0, n);
-    const bool rightNonFinite = copyAndFindNonFinite (dry1, in1, n);
+    const bool leftNonFinite = copyAndFindNonFiniteWidest (dry0, in0, n);
+    const bool rightNonFinite = copyAndFindNonFiniteWidest (dry1, in1, n);
 
     if (! leftNonFinite && ! rightNonFinite)
         return false;

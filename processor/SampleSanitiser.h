@@ -38,6 +38,12 @@ inline bool copyAndFindNonFinite (float* destination, const float* source, int n
     return found != 0;
 }
 
+/** copyAndFindNonFinite in the widest registers this CPU has (chosen when the library is loaded),
+    or, with widest false, in the four-float registers every x86-64 CPU has; the same result.
+*/
+bool copyAndFindNonFiniteWidest (float* destination, const float* source, int numSamples,
+                                 bool widest = true) noexcept;
+
 /** The sample itself when it is finite, silence when it is NaN or infinite. A select on the bit
     pattern, so loops that use it still vectorise.
 */

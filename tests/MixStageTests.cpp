@@ -1,4 +1,5 @@
 #include "MixStage.h"
+#include "SampleSanitiser.h"
 
 #include <juce_core/juce_core.h>
 
@@ -6,6 +7,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace corvane;
@@ -100,6 +102,56 @@ TEST (MixStageWidths, EightFloatRegistersGiveTheBitsOfFour)
             EXPECT_TRUE (sameBits (runs[0].right, runs[1].right)) << context;
             EXPECT_TRUE (sameBits (runs[0].inputMono, runs[1].inputMono)) << context;
             EXPECT_TRUE (sameBits (runs[0].outputMono, runs[1].outputMono)) << context;
+        }
+    }
+}
+
+// The input copy in eight-float registers: the same bits copied, and the same answer, for every
+// length and for a non-finite sample at every position (in the vector body or the scalar tail).
+TEST (InputCopyWidths, EightFloatRegistersCopyAndFindWhatFourDo)
+{
+    if (! mixCanUseWideRegisters())
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    juce::Random random (29);
+    const float nonFinite[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity() };
+
+    for (int length = 1; length <= 70; ++length)
+    {
+        for (int position = -1; position < length; ++position)
+        {
+            // Finite samples of every size, subnormals and signed zeros included; one non-finite
+            // sample at the position, none for -1. Off by one float from any alignment.
+            std::vector<float> source ((size_t) length + 1);
+
+            for (auto& s : source)
+                s = random.nextBool() ? (random.nextFloat() - 0.5f) * 3.0e38f
+                                      : (random.nextBool() ? -0.0f : 1.0e-40f * random.nextFloat());
+
+            if (position >= 0)
+                source[(size_t) position + 1] = nonFinite[random.nextInt ((int) std::size (nonFinite))];
+
+            std::vector<float> copies[2];
+            bool found[2];
+
+            for (const bool widest : { false, true })
+            {
+                auto& copy = copies[widest ? 1 : 0];
+                copy.assign ((size_t) length + 1, 7.0f);
+                found[widest ? 1 : 0] = copyAndFindNonFiniteWidest (copy.data() + 1, source.data() + 1, length, widest);
+            }
+
+            const auto context = "length " + std::to_string (length) + ", non-finite at " + std::to_string (position);
+            EXPECT_EQ (found[0], position >= 0) << context;
+            EXPECT_EQ (found[1], position >= 0) << context;
+
+            for (const auto& copy : copies)
+            {
+                EXPECT_EQ (copy[0], 7.0f) << context;
+                EXPECT_EQ (std::memcmp (copy.data() + 1, source.data() + 1, (size_t) length * sizeof (float)), 0)
+                    << context;
+            }
         }
     }
 }
