@@ -184,14 +184,25 @@ void CorvaneAudioProcessor::setGlobalTargets() noexcept
 void CorvaneAudioProcessor::mixSegment (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight,
                                         int start, int length) noexcept
 {
+    // At rest, a ramp would only repeat its value: the stage reads the one value instead.
+    const bool steady =
+        ! mixSmoother.isSmoothing() && ! outputGainSmoother.isSmoothing() && ! powerSmoother.isSmoothing();
+    const int rampLength = steady ? 1 : length;
+
     float mix[mixSegmentLength], gain[mixSegmentLength], power[mixSegmentLength];
-    fillRamp (mixSmoother, mix, length);
-    fillRamp (outputGainSmoother, gain, length);
-    fillRamp (powerSmoother, power, length);
+    fillRamp (mixSmoother, mix, rampLength);
+    fillRamp (outputGainSmoother, gain, rampLength);
+    fillRamp (powerSmoother, power, rampLength);
 
     float inputMono[mixSegmentLength], outputMono[mixSegmentLength];
-    const MixInputs in { dryBuffer.getReadPointer (0, start), dryBuffer.getReadPointer (1, start), rawLeft, rawRight,
-                         mix, gain, power };
+    const MixInputs in{ dryBuffer.getReadPointer (0, start),
+                        dryBuffer.getReadPointer (1, start),
+                        rawLeft,
+                        rawRight,
+                        mix,
+                        gain,
+                        power,
+                        steady };
 
     if (outRight != nullptr)
         mixStereo (in, outLeft, outRight, inputMono, outputMono, length);

@@ -24,7 +24,7 @@ inline float choose (std::uint32_t mask, float a, float b) noexcept
 
 // Every pointer names its own memory (the output is the host's buffer, the rest are the
 // processor's), so the loop is vector code.
-template <bool stereo>
+template <bool stereo, bool steady>
 CORVANE_ALWAYS_INLINE inline void mixSamples (const MixInputs& in, float* __restrict outLeft,
                                               float* __restrict outRight, float* __restrict inputMono,
                                               float* __restrict outputMono, int length) noexcept
@@ -42,7 +42,7 @@ CORVANE_ALWAYS_INLINE inline void mixSamples (const MixInputs& in, float* __rest
         // Every load happens whether or not its value is chosen, so that the choices are selects.
         const float dL = dryLeft[j], dR = dryRight[j], rL = rawLeft[j], rR = stereo ? rawRight[j] : 0.0f;
         const float wL = outLeft[j], wR = stereo ? outRight[j] : wL;
-        const float m = mix[j], g = gain[j], p = power[j];
+        const float m = steady ? mix[0] : mix[j], g = steady ? gain[0] : gain[j], p = steady ? power[0] : power[j];
         // Input near the top of the float range is finite, yet can overflow the bells, the gain
         // stages or a sum; what overflows is muted here, and everything else passes unchanged.
         const float yL = finiteOrSilence ((((wL - dL) * m + dL) * g - dL) * p + dL);
@@ -69,7 +69,10 @@ template <bool stereo>
 __attribute__ ((target ("avx2"))) void mixSamplesWide (const MixInputs& in, float* outLeft, float* outRight,
                                                        float* inputMono, float* outputMono, int length) noexcept
 {
-    mixSamples<stereo> (in, outLeft, outRight, inputMono, outputMono, length);
+    if (in.steady)
+        mixSamples<stereo, true> (in, outLeft, outRight, inputMono, outputMono, length);
+    else
+        mixSamples<stereo, false> (in, outLeft, outRight, inputMono, outputMono, length);
 }
 
 const bool wideRegisters = lanes::cpuHasAvx2();
@@ -86,7 +89,10 @@ void mix (const MixInputs& in, float* outLeft, float* outRight, float* inputMono
     static_cast<void> (widest);
 #endif
 
-    mixSamples<stereo> (in, outLeft, outRight, inputMono, outputMono, length);
+    if (in.steady)
+        mixSamples<stereo, true> (in, outLeft, outRight, inputMono, outputMono, length);
+    else
+        mixSamples<stereo, false> (in, outLeft, outRight, inputMono, outputMono, length);
 }
 } // namespace
 

@@ -8,6 +8,10 @@ namespace corvane
 struct MixInputs
 {
     const float *dryLeft, *dryRight, *rawLeft, *rawRight, *mix, *gain, *power;
+
+    // Mix, gain and power at rest: each holds its first value for the whole run, and only that
+    // value is read.
+    bool steady = false;
 };
 
 /** Blends wet (in outLeft, outRight) and dry, applies the output gain and the power crossfade in

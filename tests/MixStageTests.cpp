@@ -55,6 +55,29 @@ bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {
     return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
 }
+
+/** Mixes wet signals (one float in from the start of each vector, as the inputs) in place. */
+MixRun runMix (const MixInputs& in, const std::vector<float>& wetLeft, const std::vector<float>& wetRight, bool stereo,
+               int length, bool widest)
+{
+    MixRun run{ wetLeft, wetRight, std::vector<float> ((size_t) length + 1), std::vector<float> ((size_t) length + 1) };
+
+    if (stereo)
+        mixStereo (in, run.left.data() + 1, run.right.data() + 1, run.inputMono.data() + 1, run.outputMono.data() + 1,
+                   length, widest);
+    else
+        mixMono (in, run.left.data() + 1, run.inputMono.data() + 1, run.outputMono.data() + 1, length, widest);
+
+    return run;
+}
+
+void expectSameBits (const MixRun& a, const MixRun& b, const std::string& context)
+{
+    EXPECT_TRUE (sameBits (a.left, b.left)) << context;
+    EXPECT_TRUE (sameBits (a.right, b.right)) << context;
+    EXPECT_TRUE (sameBits (a.inputMono, b.inputMono)) << context;
+    EXPECT_TRUE (sameBits (a.outputMono, b.outputMono)) << context;
+}
 } // namespace
 
 // The mix in eight-float registers must give exactly the bits of the four-float one, for every
@@ -79,29 +102,54 @@ TEST (MixStageWidths, EightFloatRegistersGiveTheBitsOfFour)
             const MixInputs in{ dryLeft.data() + 1, dryRight.data() + 1, rawLeft.data() + 1, rawRight.data() + 1,
                                 mix.data() + 1,     gain.data() + 1,     power.data() + 1 };
 
-            MixRun runs[2];
+            const auto context = std::string (stereo ? "stereo" : "mono") + ", length " + std::to_string (length);
+            expectSameBits (runMix (in, wetLeft, wetRight, stereo, length, false),
+                            runMix (in, wetLeft, wetRight, stereo, length, true), context);
+        }
+    }
+}
 
-            for (const bool widest : { false, true })
+// Mix, gain and power at rest are read once: the same bits as ramps repeating the values, in both
+// widths, with the unread rest of each ramp NaN.
+TEST (MixStageWidths, SteadyValuesGiveTheBitsOfRepeatingRamps)
+{
+    juce::Random random (31);
+
+    for (const bool stereo : { true, false })
+    {
+        for (int length = 1; length <= 70; ++length)
+        {
+            const auto dryLeft = hostileSamples (random, length + 1), dryRight = hostileSamples (random, length + 1);
+            const auto rawLeft = hostileSamples (random, length + 1), rawRight = hostileSamples (random, length + 1);
+            const auto wetLeft = hostileSamples (random, length + 1), wetRight = hostileSamples (random, length + 1);
+            const float values[] = { rampValues (random, 1, 1.0f)[0], rampValues (random, 1, 4.0f)[0],
+                                     rampValues (random, 1, 1.0f)[0] };
+
+            std::vector<float> repeated[3], once[3];
+
+            for (size_t k = 0; k < 3; ++k)
             {
-                auto& run = runs[widest ? 1 : 0];
-                run.left = wetLeft;
-                run.right = wetRight;
-                run.inputMono.assign ((size_t) length + 1, 0.0f);
-                run.outputMono.assign ((size_t) length + 1, 0.0f);
-
-                if (stereo)
-                    mixStereo (in, run.left.data() + 1, run.right.data() + 1, run.inputMono.data() + 1,
-                               run.outputMono.data() + 1, length, widest);
-                else
-                    mixMono (in, run.left.data() + 1, run.inputMono.data() + 1, run.outputMono.data() + 1, length,
-                             widest);
+                repeated[k].assign ((size_t) length + 1, values[k]);
+                once[k].assign ((size_t) length + 1, std::numeric_limits<float>::quiet_NaN());
+                once[k][1] = values[k];
             }
 
-            const auto context = juce::String (stereo ? "stereo" : "mono") + ", length " + juce::String (length);
-            EXPECT_TRUE (sameBits (runs[0].left, runs[1].left)) << context;
-            EXPECT_TRUE (sameBits (runs[0].right, runs[1].right)) << context;
-            EXPECT_TRUE (sameBits (runs[0].inputMono, runs[1].inputMono)) << context;
-            EXPECT_TRUE (sameBits (runs[0].outputMono, runs[1].outputMono)) << context;
+            const MixInputs ramps{ dryLeft.data() + 1,     dryRight.data() + 1,
+                                   rawLeft.data() + 1,     rawRight.data() + 1,
+                                   repeated[0].data() + 1, repeated[1].data() + 1,
+                                   repeated[2].data() + 1, false };
+            auto steady = ramps;
+            steady.mix = once[0].data() + 1;
+            steady.gain = once[1].data() + 1;
+            steady.power = once[2].data() + 1;
+            steady.steady = true;
+
+            const auto context = std::string (stereo ? "stereo" : "mono") + ", length " + std::to_string (length)
+                                 + ", power " + std::to_string (values[2]);
+            const auto expected = runMix (ramps, wetLeft, wetRight, stereo, length, false);
+
+            for (const bool widest : { false, true })
+                expectSameBits (runMix (steady, wetLeft, wetRight, stereo, length, widest), expected, context);
         }
     }
 }
