@@ -20,6 +20,19 @@ juce::String pathOf (const juce::File& file)
     return file.getFullPathName();
 }
 
+/** How many samples are at or beyond full scale (infinities too, NaN not): a count without a
+    branch, so the loop is vector code.
+*/
+std::int64_t countAtOrBeyondFullScale (const float* samples, int numSamples) noexcept
+{
+    std::int32_t count = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+        count += std::abs (samples[i]) >= 1.0f ? 1 : 0;
+
+    return count;
+}
+
 std::unique_ptr<juce::AudioFormat> makeFormat (OutputFormat format)
 {
     switch (format)
@@ -385,9 +398,7 @@ juce::String Renderer::render (const RenderJob& job, std::atomic<std::int64_t>& 
         // An integer file cannot hold full scale or more: those samples are clipped by the writer.
         if (report.integerOutput)
             for (int c = 0; c < mainChannels; ++c)
-                for (int i = 0; i < n; ++i)
-                    if (std::abs (buffer.getSample (c, i)) >= 1.0f)
-                        ++report.clippedSamples;
+                report.clippedSamples += countAtOrBeyondFullScale (buffer.getReadPointer (c), n);
 
         if (! output.write (buffer.getArrayOfReadPointers(), mainChannels, n))
             return pathOf (job.output) + ": output write failed (disk full?)";
