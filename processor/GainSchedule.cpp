@@ -33,9 +33,12 @@ alignas (32) constexpr std::int32_t reachedLanes[8][8] = {
 /** The wavefront over Registers registers of Width lanes. Lane k of the whole works on sample
     t - k at step t; a lane's input is the output of the lane before it one step earlier, and lane
     0 reads the segment. The per-lane operations are BiquadState::process and the fade mix of a
-    whole fade ((y - x) * 1 + x is (y - x) + x), or the broadband multiply.
+    whole fade ((y - x) * 1 + x is (y - x) + x), or the broadband multiply. Without broadband
+    lanes nothing multiplies: the lanes that pass the signal hand it on as it is, which the bells
+    after them read as they would read it multiplied by 1 (a subnormal, flushed to zero by the
+    multiply, reads as zero either way).
 */
-template <int Width, int Registers, bool stereo>
+template <int Width, int Registers, bool stereo, bool multiplies>
 struct Sweep
 {
     using R = Register<Width>;
@@ -102,7 +105,10 @@ struct Sweep
         const Float y = b0 * x + s1;
         const Float n1 = b1 * x - a1 * y + s2;
         const Float n2 = b2 * x - a2 * y;
-        out = passes ? x * multiplier : (y - x) + x;
+        if constexpr (multiplies)
+            out = passes ? x * multiplier : (y - x) + x;
+        else
+            out = passes ? x : (y - x) + x;
 
         if (masked)
         {
@@ -155,7 +161,7 @@ struct Sweep
             const Float b0 = rowValue (rows.b0, reached, row, lane), b1 = rowValue (rows.b1, reached, row, lane);
             const Float b2 = rowValue (rows.b2, reached, row, lane), a1 = rowValue (rows.a1, reached, row, lane);
             const Float a2 = rowValue (rows.a2, reached, row, lane);
-            const Float multiplier = rowValue (rows.multiplier, reached, row, lane);
+            const Float multiplier = multiplies ? rowValue (rows.multiplier, reached, row, lane) : Float{};
 
             section (xLeft[(size_t) g], left1[(size_t) g], left2[(size_t) g], leftOut[(size_t) g], b0, b1, b2, a1, a2,
                      multiplier, broadband[(size_t) g], valid, masked);
@@ -196,36 +202,40 @@ struct Sweep
 
 template <int Width, int Registers>
 CORVANE_ALWAYS_INLINE inline void sweepWith (const GainSchedule::LaneRows& rows, GainSchedule::LaneMemories& memories,
-                                             SweepSignals s) noexcept
+                                             SweepSignals s, bool multiplies) noexcept
 {
-    if (s.right != nullptr)
-        Sweep<Width, Registers, true> (rows, memories, s).run();
+    if (s.right != nullptr && multiplies)
+        Sweep<Width, Registers, true, true> (rows, memories, s).run();
+    else if (s.right != nullptr)
+        Sweep<Width, Registers, true, false> (rows, memories, s).run();
+    else if (multiplies)
+        Sweep<Width, Registers, false, true> (rows, memories, s).run();
     else
-        Sweep<Width, Registers, false> (rows, memories, s).run();
+        Sweep<Width, Registers, false, false> (rows, memories, s).run();
 }
 
-void sweep4 (const GainSchedule::LaneRows& rows, GainSchedule::LaneMemories& memories, SweepSignals s,
-             int registers) noexcept
+void sweep4 (const GainSchedule::LaneRows& rows, GainSchedule::LaneMemories& memories, SweepSignals s, int registers,
+             bool multiplies) noexcept
 {
     switch (registers)
     {
         case 1:
-            return sweepWith<4, 1> (rows, memories, s);
+            return sweepWith<4, 1> (rows, memories, s, multiplies);
         case 2:
-            return sweepWith<4, 2> (rows, memories, s);
+            return sweepWith<4, 2> (rows, memories, s, multiplies);
         default:
-            return sweepWith<4, 3> (rows, memories, s);
+            return sweepWith<4, 3> (rows, memories, s, multiplies);
     }
 }
 
 // The targets name no fused multiply-add, so none can appear.
 __attribute__ ((target ("avx2"))) void sweep8 (const GainSchedule::LaneRows& rows, GainSchedule::LaneMemories& memories,
-                                               SweepSignals s, int registers) noexcept
+                                               SweepSignals s, int registers, bool multiplies) noexcept
 {
     if (registers == 1)
-        sweepWith<8, 1> (rows, memories, s);
+        sweepWith<8, 1> (rows, memories, s, multiplies);
     else
-        sweepWith<8, 2> (rows, memories, s);
+        sweepWith<8, 2> (rows, memories, s, multiplies);
 }
 #endif
 
@@ -414,10 +424,15 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
 
     const SweepSignals s{ segment.outLeft, segment.outRight, segment.length };
 
+    bool anyBroadband = false;
+
+    for (int lane = firstBandLane; lane < lanesInAll; ++lane)
+        anyBroadband = anyBroadband || first[slotOfLane (lane)].kind == Kind::broadband;
+
     if (registerWidth == 8)
-        sweep8 (rows, memories, s, registers);
+        sweep8 (rows, memories, s, registers, anyBroadband);
     else
-        sweep4 (rows, memories, s, registers);
+        sweep4 (rows, memories, s, registers, anyBroadband);
 
     for (int lane = firstBandLane; lane < lanesInAll; ++lane)
     {
