@@ -381,12 +381,17 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
 
             anyCleared = anyCleared || step.clearsBellMemory;
 
-            // The broadband stage's 1 + gain * fade at a fade of 1.
             if (kind == Kind::bell)
+            {
                 setRow (row, (size_t) laneOfSlot[slot], step.coefficients, 1.0f);
+            }
             else if (kind == Kind::broadband)
+            {
+                // The broadband stage's 1 + gain * fade at a fade of 1.
+                const float fade = 1.0f;
                 setRow (row, (size_t) laneOfSlot[slot], none,
-                        1.0f + BandEngine::broadbandGainAboveUnity (step.gainDb) * 1.0f);
+                        1.0f + BandEngine::broadbandGainAboveUnity (step.gainDb) * fade);
+            }
         }
     }
 

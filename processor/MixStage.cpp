@@ -62,6 +62,17 @@ CORVANE_ALWAYS_INLINE inline void mixSamples (const MixInputs& in, float* __rest
     }
 }
 
+/** mixSamples for ramps, or for values at rest (MixInputs::steady). */
+template <bool stereo>
+CORVANE_ALWAYS_INLINE inline void mixSamplesOfInputs (const MixInputs& in, float* outLeft, float* outRight,
+                                                      float* inputMono, float* outputMono, int length) noexcept
+{
+    if (in.steady)
+        mixSamples<stereo, true> (in, outLeft, outRight, inputMono, outputMono, length);
+    else
+        mixSamples<stereo, false> (in, outLeft, outRight, inputMono, outputMono, length);
+}
+
 #if CORVANE_LANE_VECTORS
 // The same loop in registers of eight floats where the CPU has them (chosen once, when the library
 // is loaded); every lane does the scalar operations, and no fused multiply-add is named.
@@ -69,10 +80,7 @@ template <bool stereo>
 __attribute__ ((target ("avx2"))) void mixSamplesWide (const MixInputs& in, float* outLeft, float* outRight,
                                                        float* inputMono, float* outputMono, int length) noexcept
 {
-    if (in.steady)
-        mixSamples<stereo, true> (in, outLeft, outRight, inputMono, outputMono, length);
-    else
-        mixSamples<stereo, false> (in, outLeft, outRight, inputMono, outputMono, length);
+    mixSamplesOfInputs<stereo> (in, outLeft, outRight, inputMono, outputMono, length);
 }
 
 const bool wideRegisters = lanes::cpuHasAvx2();
@@ -89,10 +97,7 @@ void mix (const MixInputs& in, float* outLeft, float* outRight, float* inputMono
     static_cast<void> (widest);
 #endif
 
-    if (in.steady)
-        mixSamples<stereo, true> (in, outLeft, outRight, inputMono, outputMono, length);
-    else
-        mixSamples<stereo, false> (in, outLeft, outRight, inputMono, outputMono, length);
+    mixSamplesOfInputs<stereo> (in, outLeft, outRight, inputMono, outputMono, length);
 }
 } // namespace
 
