@@ -315,10 +315,16 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
     const auto& first = steps[0];
     std::array<size_t, numBands> slotOfBand{};
     int bands = 0;
+    bool anyBroadband = false;
 
     for (size_t slot = 0; slot < (size_t) numBands; ++slot)
+    {
         if (inUse[slot] && first[slot].kind != Kind::none)
+        {
             slotOfBand[(size_t) bands++] = slot;
+            anyBroadband = anyBroadband || first[slot].kind == Kind::broadband;
+        }
+    }
 
     if (bands > 0 && bands < fewestBandsForWavefront)
         return false;
@@ -428,11 +434,6 @@ bool GainSchedule::applyAsWavefront (const ChunkSignals& segment, int registerWi
     }
 
     const SweepSignals s{ segment.outLeft, segment.outRight, segment.length };
-
-    bool anyBroadband = false;
-
-    for (int lane = firstBandLane; lane < lanesInAll; ++lane)
-        anyBroadband = anyBroadband || first[slotOfLane (lane)].kind == Kind::broadband;
 
     if (registerWidth == 8)
         sweep8 (rows, memories, s, registers, anyBroadband);

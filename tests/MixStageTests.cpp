@@ -46,6 +46,31 @@ std::vector<float> rampValues (juce::Random& random, int length, float top)
     return values;
 }
 
+/** The signals a mix reads, one float in from the start of each vector, as a host's buffer may be
+    off any alignment: dry and raw input and the wet signal to be mixed in place.
+*/
+struct MixSignals
+{
+    explicit MixSignals (juce::Random& random, int length)
+        : dryLeft (hostileSamples (random, length + 1))
+        , dryRight (hostileSamples (random, length + 1))
+        , rawLeft (hostileSamples (random, length + 1))
+        , rawRight (hostileSamples (random, length + 1))
+        , wetLeft (hostileSamples (random, length + 1))
+        , wetRight (hostileSamples (random, length + 1))
+    {
+    }
+
+    MixInputs inputs (const float* mix, const float* gain, const float* power, bool steady = false) const
+    {
+        return {
+            dryLeft.data() + 1, dryRight.data() + 1, rawLeft.data() + 1, rawRight.data() + 1, mix, gain, power, steady
+        };
+    }
+
+    std::vector<float> dryLeft, dryRight, rawLeft, rawRight, wetLeft, wetRight;
+};
+
 struct MixRun
 {
     std::vector<float> left, right, inputMono, outputMono;
@@ -56,11 +81,11 @@ bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
 }
 
-/** Mixes wet signals (one float in from the start of each vector, as the inputs) in place. */
-MixRun runMix (const MixInputs& in, const std::vector<float>& wetLeft, const std::vector<float>& wetRight, bool stereo,
-               int length, bool widest)
+/** Mixes a copy of the signals' wet samples in place. */
+MixRun runMix (const MixInputs& in, const MixSignals& signals, bool stereo, int length, bool widest)
 {
-    MixRun run{ wetLeft, wetRight, std::vector<float> ((size_t) length + 1), std::vector<float> ((size_t) length + 1) };
+    MixRun run{ signals.wetLeft, signals.wetRight, std::vector<float> ((size_t) length + 1),
+                std::vector<float> ((size_t) length + 1) };
 
     if (stereo)
         mixStereo (in, run.left.data() + 1, run.right.data() + 1, run.inputMono.data() + 1, run.outputMono.data() + 1,
@@ -93,18 +118,14 @@ TEST (MixStageWidths, EightFloatRegistersGiveTheBitsOfFour)
     {
         for (int length = 1; length <= 70; ++length)
         {
-            // Off by one float from any alignment, as a host's buffer may be.
-            const auto dryLeft = hostileSamples (random, length + 1), dryRight = hostileSamples (random, length + 1);
-            const auto rawLeft = hostileSamples (random, length + 1), rawRight = hostileSamples (random, length + 1);
-            const auto wetLeft = hostileSamples (random, length + 1), wetRight = hostileSamples (random, length + 1);
+            const MixSignals signals (random, length);
             const auto mix = rampValues (random, length + 1, 1.0f), gain = rampValues (random, length + 1, 4.0f);
             const auto power = rampValues (random, length + 1, 1.0f);
-            const MixInputs in{ dryLeft.data() + 1, dryRight.data() + 1, rawLeft.data() + 1, rawRight.data() + 1,
-                                mix.data() + 1,     gain.data() + 1,     power.data() + 1 };
+            const auto in = signals.inputs (mix.data() + 1, gain.data() + 1, power.data() + 1);
 
             const auto context = std::string (stereo ? "stereo" : "mono") + ", length " + std::to_string (length);
-            expectSameBits (runMix (in, wetLeft, wetRight, stereo, length, false),
-                            runMix (in, wetLeft, wetRight, stereo, length, true), context);
+            expectSameBits (runMix (in, signals, stereo, length, false), runMix (in, signals, stereo, length, true),
+                            context);
         }
     }
 }
@@ -119,9 +140,7 @@ TEST (MixStageWidths, SteadyValuesGiveTheBitsOfRepeatingRamps)
     {
         for (int length = 1; length <= 70; ++length)
         {
-            const auto dryLeft = hostileSamples (random, length + 1), dryRight = hostileSamples (random, length + 1);
-            const auto rawLeft = hostileSamples (random, length + 1), rawRight = hostileSamples (random, length + 1);
-            const auto wetLeft = hostileSamples (random, length + 1), wetRight = hostileSamples (random, length + 1);
+            const MixSignals signals (random, length);
             const float values[] = { rampValues (random, 1, 1.0f)[0], rampValues (random, 1, 4.0f)[0],
                                      rampValues (random, 1, 1.0f)[0] };
 
@@ -134,22 +153,15 @@ TEST (MixStageWidths, SteadyValuesGiveTheBitsOfRepeatingRamps)
                 once[k][1] = values[k];
             }
 
-            const MixInputs ramps{ dryLeft.data() + 1,     dryRight.data() + 1,
-                                   rawLeft.data() + 1,     rawRight.data() + 1,
-                                   repeated[0].data() + 1, repeated[1].data() + 1,
-                                   repeated[2].data() + 1, false };
-            auto steady = ramps;
-            steady.mix = once[0].data() + 1;
-            steady.gain = once[1].data() + 1;
-            steady.power = once[2].data() + 1;
-            steady.steady = true;
+            const auto ramps = signals.inputs (repeated[0].data() + 1, repeated[1].data() + 1, repeated[2].data() + 1);
+            const auto steady = signals.inputs (once[0].data() + 1, once[1].data() + 1, once[2].data() + 1, true);
 
             const auto context = std::string (stereo ? "stereo" : "mono") + ", length " + std::to_string (length)
                                  + ", power " + std::to_string (values[2]);
-            const auto expected = runMix (ramps, wetLeft, wetRight, stereo, length, false);
+            const auto expected = runMix (ramps, signals, stereo, length, false);
 
             for (const bool widest : { false, true })
-                expectSameBits (runMix (steady, wetLeft, wetRight, stereo, length, widest), expected, context);
+                expectSameBits (runMix (steady, signals, stereo, length, widest), expected, context);
         }
     }
 }
