@@ -15,6 +15,158 @@
 # its block from the number in front of the text without checking it, so a damaged session with a
 # negative or huge number there crashed the host. A number the text cannot hold is refused.
 
+# JUCE's wrapper tells the host a parameter's value (patch:Set on its notify port) only when the
+# plug-in itself changed it, and answers no patch:Get: a host never learns the values the plug-in
+# starts with, nor those a restored state or a loaded preset brought, and an automation lane it
+# starts from what it believes (0) pulls the plug-in there. The copy publishes every value after
+# instantiation, after every state restore and in answer to patch:Get (all of them, or the one
+# asked for). Each value goes out as the atom type its description declares: switches as
+# atom:Bool, the other discrete parameters (lists) as atom:Int, the rest as atom:Float.
+function (corvane_publish_lv2_parameter_values textVariable original)
+    set (text "${${textVariable}}")
+    set (fixFile cmake/Lv2ClientFix.cmake)
+
+    corvane_replace_exactly (text
+        "    struct Options
+    {
+        bool parameterValue, gestureBegin, gestureEnd;
+    };"
+        "    /*  Marks parameters to be sent to the host with their current values on the next run. */
+    void publishAll() noexcept
+    {
+        for (size_t index = 0; index < indexToUridMap.size(); ++index)
+            publishIndex (index);
+    }
+
+    void publish (LV2_URID urid) noexcept
+    {
+        const auto it = uridToIndexMap.find (urid);
+
+        if (it != uridToIndexMap.end())
+            publishIndex (it->second);
+    }
+
+    struct Options
+    {
+        bool parameterValue, gestureBegin, gestureEnd;
+    };"
+        "${original}" ${fixFile})
+    corvane_replace_exactly (text
+        "    void audioProcessorParameterChanged (AudioProcessor*, int parameterIndex, float value) override
+    {"
+        "    void publishIndex (size_t index) noexcept
+    {
+        if (auto* param = legacyParameters.getParamForIndex ((int) index))
+            stateCache.setValueAndBits (index, param->getValue(), newClientValue);
+    }
+
+    void audioProcessorParameterChanged (AudioProcessor*, int parameterIndex, float value) override
+    {"
+        "${original}" ${fixFile})
+    corvane_replace_exactly (text
+        "        processor->setPlayHead (&playHead);
+        prepare (sampleRate, (int) maxBlockSize);
+    }"
+        "        processor->setPlayHead (&playHead);
+        prepare (sampleRate, (int) maxBlockSize);
+        parameters.publishAll();
+    }"
+        "${original}" ${fixFile})
+    corvane_replace_exactly (text
+        "            patchSetHelper.processPatchSet (event, Callback { *this });
+"
+        "            patchSetHelper.processPatchSet (event, Callback { *this });
+            answerPatchGet (event);
+"
+        "${original}" ${fixFile})
+    corvane_replace_exactly (text
+        "                lv2_atom_forge_key (forge, patchSetHelper.mLV2_PATCH__value);
+                lv2_atom_forge_float (forge, [&]
+                {
+                    if (auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param))
+                        return rangedParam->convertFrom0to1 (rangedParam->getValue());
+
+                    return param.getValue();
+                }());"
+        "                lv2_atom_forge_key (forge, patchSetHelper.mLV2_PATCH__value);
+                const auto plainValue = [&]
+                {
+                    if (auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param))
+                        return rangedParam->convertFrom0to1 (rangedParam->getValue());
+
+                    return param.getValue();
+                }();
+
+                if (param.isBoolean())
+                    lv2_atom_forge_bool (forge, plainValue >= 0.5f);
+                else if (param.isDiscrete())
+                    lv2_atom_forge_int (forge, (int32_t) std::lround (plainValue));
+                else
+                    lv2_atom_forge_float (forge, plainValue);"
+        "${original}" ${fixFile})
+    corvane_replace_exactly (text
+        "    void deactivate() {}
+"
+        "    void deactivate() {}
+
+    /*  A patch:Get for the plug-in asks for the values of all its parameters, or of the one named. */
+    void answerPatchGet (const LV2_Atom_Event* event) noexcept
+    {
+        if (event->body.type != mLV2_ATOM__Object && event->body.type != mLV2_ATOM__Blank)
+            return;
+
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+
+        if (object->body.otype != mLV2_PATCH__Get)
+            return;
+
+        const LV2_Atom* subject = nullptr;
+        const LV2_Atom* property = nullptr;
+        LV2_Atom_Object_Query query[] { { patchSetHelper.mLV2_PATCH__subject, &subject },
+                                        { patchSetHelper.mLV2_PATCH__property, &property },
+                                        LV2_ATOM_OBJECT_QUERY_END };
+        lv2_atom_object_query (object, query);
+
+        if (! patchSetHelper.isPlugin (subject))
+            return;
+
+        if (property == nullptr)
+            parameters.publishAll();
+        else if (property->type == mLV2_ATOM__URID)
+            parameters.publish (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+    }
+"
+        "${original}" ${fixFile})
+    corvane_replace_exactly (text
+        "            processor->setCurrentProgram (programIndex);
+            return LV2_STATE_SUCCESS;"
+        "            processor->setCurrentProgram (programIndex);
+            parameters.publishAll();
+            return LV2_STATE_SUCCESS;"
+        "${original}" ${fixFile})
+    corvane_replace_exactly (text
+        "        processor->setStateInformation (block.getData(), (int) block.getSize());
+
+        return LV2_STATE_SUCCESS;"
+        "        processor->setStateInformation (block.getData(), (int) block.getSize());
+        parameters.publishAll();
+
+        return LV2_STATE_SUCCESS;"
+        "${original}" ${fixFile})
+    corvane_replace_exactly (text
+        "    X (LV2_PATCH__Set)
+    X (LV2_STATE__StateChanged)"
+        "    X (LV2_PATCH__Set)
+    X (LV2_PATCH__Get)
+    X (LV2_ATOM__Object)
+    X (LV2_ATOM__Blank)
+    X (LV2_ATOM__URID)
+    X (LV2_STATE__StateChanged)"
+        "${original}" ${fixFile})
+
+    set (${textVariable} "${text}" PARENT_SCOPE)
+endfunction ()
+
 function (corvane_use_null_safe_lv2_client)
     get_target_property (moduleRoot juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
     set (original "${moduleRoot}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
@@ -46,6 +198,7 @@ function (corvane_use_null_safe_lv2_client)
     file (READ "${original}" text)
     corvane_replace_exactly (text "${unsafeCopy}" "${safeCopy}" "${original}" cmake/Lv2ClientFix.cmake)
     corvane_replace_exactly (text "${uncheckedDecode}" "${checkedDecode}" "${original}" cmake/Lv2ClientFix.cmake)
+    corvane_publish_lv2_parameter_values (text "${original}")
     corvane_write_if_different ("${patched}" "${text}")
     set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
 

@@ -6,8 +6,16 @@
 # must not take the host down: the patched copy refuses a section that does not fit, and reads the
 # bypass switch by comparing the section with the two this wrapper writes.
 #
+# The same copy tells the host about the values a restored state brought from a later message-thread
+# callback instead of from inside setComponentState: hosts may hold a lock around setComponentState
+# that their restartComponent takes as well (Debian's Ardour 7.3 does, and hung on every preset it
+# loaded). The values themselves are in place before setComponentState returns, as before.
+#
+# And it marks every discrete parameter with named values as a list, so hosts offer its choices
+# instead of a continuous range between them.
+#
 # The wrapper's source includes its neighbours relative to itself; the copy includes them from the
-# installed JUCE. Configuring stops if either text ever changes.
+# installed JUCE. Configuring stops if any of these texts ever changes.
 
 function (corvane_use_checked_vst3_state)
     get_target_property (moduleRoot juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
@@ -44,6 +52,32 @@ function (corvane_use_checked_vst3_state)
                 };
 
                 setBypassed (MemoryBlock (data, static_cast<size_t> (sizeInBytes)) == section (true));"
+        "${original}" cmake/Vst3StateFix.cmake)
+    corvane_replace_exactly (text
+        "        if (auto* handler = getComponentHandler())
+            handler->restartComponent (Vst::kParamValuesChanged);
+
+        return Vst::EditController::setComponentState (stream);"
+        "        componentRestarter.restartLater (Vst::kParamValuesChanged);
+
+        return Vst::EditController::setComponentState (stream);"
+        "${original}" cmake/Vst3StateFix.cmake)
+    corvane_replace_exactly (text
+        "                info.stepCount = (Steinberg::int32) (numSteps > 0 && numSteps < 0x7fffffff ? numSteps - 1 : 0);
+            }"
+        "                info.stepCount = (Steinberg::int32) (numSteps > 0 && numSteps < 0x7fffffff ? numSteps - 1 : 0);
+            }
+
+            const auto isList = param.isDiscrete() && ! param.isBoolean() && ! param.getAllValueStrings().isEmpty();"
+        "${original}" cmake/Vst3StateFix.cmake)
+    corvane_replace_exactly (text
+        "                info.flags = param.isAutomatable() ? Vst::ParameterInfo::kCanAutomate : 0;
+"
+        "                info.flags = param.isAutomatable() ? Vst::ParameterInfo::kCanAutomate : 0;
+
+            if (isList)
+                info.flags |= Vst::ParameterInfo::kIsList;
+"
         "${original}" cmake/Vst3StateFix.cmake)
     corvane_replace_exactly (text "#include \"../utility/" "#include \"${moduleDir}/utility/"
                              "${original}" cmake/Vst3StateFix.cmake)

@@ -10,6 +10,7 @@ namespace
 const char* const dspTtl = "plug:band1_source\n"
                            "\ta lv2:Parameter ;\n"
                            "\trdfs:label \"Band 1 Source\" ;\n"
+                           "\trdfs:range atom:Float ;\n"
                            "\tlv2:maximum 2\t ;\n"
                            "\tlv2:portProperty lv2:enumeration ;\n"
                            "\tlv2:scalePoint [\n"
@@ -22,6 +23,23 @@ const char* const dspTtl = "plug:band1_source\n"
                            "\t\trdfs:label \"Both\" ;\n"
                            "\t\trdf:value 1 ;\n"
                            "\t] .\n"
+                           "\n"
+                           "plug:band1_active\n"
+                           "\ta lv2:Parameter ;\n"
+                           "\trdfs:label \"Band 1 Active\" ;\n"
+                           "\trdfs:range atom:Float ;\n"
+                           "\tlv2:maximum 1\t ;\n"
+                           "\tlv2:portProperty lv2:enumeration , lv2:toggled ;\n"
+                           "\tlv2:scalePoint [\n"
+                           "\t\trdfs:label \"Off\" ;\n"
+                           "\t\trdf:value 0 ;\n"
+                           "\t] .\n"
+                           "\n"
+                           "plug:band1_ratio\n"
+                           "\ta lv2:Parameter ;\n"
+                           "\trdfs:label \"Band 1 Ratio\" ;\n"
+                           "\trdfs:range atom:Float ;\n"
+                           "\tlv2:maximum 20 .\n"
                            "\n"
                            "<https://example.invalid/p>\n"
                            "\ta lv2:Plugin ;\n"
@@ -85,6 +103,8 @@ const EditCase editCases[] = {
           return setScalePointValues (t, "band1_source", { 0, 1, 2, 3 });
       },
       false },
+    { "ParameterKinds", [] (juce::String& t) { return declareParameterKinds (t); }, true },
+    { "UiDeclarationInTheWrongFile", [] (juce::String& t) { return tidyUiDeclaration (t); }, false },
     { "UnknownParameter",
       [] (juce::String& t) {
           return setScalePointValues (t, "band9_source", { 0, 1, 2 });
@@ -127,7 +147,7 @@ TEST (Lv2BundleEdits, PutEachDeclarationWhereHostsReadIt)
 
     EXPECT_TRUE (text.contains ("\t\tlv2:symbol \"audio_in_2\" ;\n\t\tlv2:portProperty lv2:isSideChain ;\n"));
     EXPECT_EQ (text.indexOf ("isSideChain"), text.lastIndexOf ("isSideChain"));
-    EXPECT_TRUE (text.contains ("\ta lv2:Plugin , lv2:CompressorPlugin ;\n"));
+    EXPECT_TRUE (text.contains ("\ta lv2:Plugin , lv2:CompressorPlugin , doap:Project ;\n"));
     EXPECT_TRUE (text.contains ("\t\tfoaf:name \"Maker\" ;\n\t] ;\n"));
     EXPECT_FALSE (text.contains ("<>"));
     EXPECT_TRUE (text.contains ("\"Sidechain\" ;\n\t\trdf:value 1 ;\n"));
@@ -163,4 +183,47 @@ TEST (Lv2BundleEdits, ReplaceTheProgramPresetAndNameEachFactoryPreset)
 
     const auto presetsTtl = writePresetsTtl (uri, uri + ":StateString", presets);
     EXPECT_TRUE (presetsTtl.contains ("\t\t<https://example.invalid/p:StateString> \"1.a\"\n"));
+}
+
+TEST (Lv2BundleEdits, TellEachParametersKindByItsRange)
+{
+    juce::String text (dspTtl);
+    ASSERT_TRUE (declareParameterKinds (text).wasOk());
+
+    EXPECT_FALSE (text.contains ("lv2:portProperty lv2:enumeration"));
+    EXPECT_TRUE (text.contains ("\"Band 1 Source\" ;\n\trdfs:range atom:Int ;\n"));
+    EXPECT_TRUE (text.contains ("\"Band 1 Active\" ;\n\trdfs:range atom:Bool ;\n"));
+    EXPECT_TRUE (text.contains ("\"Band 1 Ratio\" ;\n\trdfs:range atom:Float ;\n"));
+    EXPECT_TRUE (text.contains ("\"Both\" ;\n\t\trdf:value 1 ;\n")) << "scale points stay";
+
+    // A port property it does not know would leave the parameter undeclared: the build stops.
+    auto unknown = juce::String (dspTtl).replace ("lv2:enumeration ;", "lv2:integer ;");
+    EXPECT_FALSE (declareParameterKinds (unknown).wasOk());
+}
+
+TEST (Lv2BundleEdits, ListTheUisFeaturesAndExtensionDataApart)
+{
+    // As JUCE's helper writes ui.ttl.
+    const juce::String uiTtl = "<https://example.invalid/p:UI>\n"
+                               "\tlv2:extensionData\n"
+                               "\t\tui:idleInterface ,\n"
+                               "\t\topts:interface ,\n"
+                               "\t\tui:noUserResize ,\n"
+                               "\t\tui:resize ;\n"
+                               "\n"
+                               "\tlv2:optionalFeature\n"
+                               "\t\tui:resize ,\n"
+                               "\t\topts:interface ,\n"
+                               "\t\topts:options ;\n";
+    auto text = uiTtl;
+    ASSERT_TRUE (tidyUiDeclaration (text).wasOk());
+
+    EXPECT_FALSE (text.contains ("noUserResize"));
+    EXPECT_EQ (text.indexOf ("opts:interface"), text.lastIndexOf ("opts:interface"));
+    EXPECT_LT (text.indexOf ("opts:interface"), text.indexOf ("lv2:optionalFeature"));
+    EXPECT_TRUE (text.contains ("\tlv2:optionalFeature\n\t\tui:resize ,\n\t\topts:options ;\n"));
+
+    auto again = text;
+    EXPECT_TRUE (tidyUiDeclaration (again).wasOk());
+    EXPECT_EQ (again, text);
 }

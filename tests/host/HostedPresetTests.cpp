@@ -1,9 +1,11 @@
 // What hosts see of the presets and programs: the factory presets as files in the hosts' preset
 // browsers, one named program, and states saved by earlier releases.
 
+#include "FactoryPresetValues.h"
 #include "FactoryPresets.h"
 #include "HostTestOptions.h"
 #include "HostedPlugin.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -16,45 +18,6 @@ using namespace hosted;
 
 namespace
 {
-/** Plain values of all parameters by name, as loading the preset into a fresh plug-in leaves them. */
-std::map<juce::String, float> valuesAfterLoading (const corvane::FactoryPreset& preset)
-{
-    std::map<juce::String, float> values;
-
-    for (const auto& p : expectedParameters())
-        values[p.name] = p.defaultValue;
-
-    values["Power"] = corvane::FactoryGlobals::power;
-    values["Mix"] = corvane::FactoryGlobals::mix;
-    values["Output"] = corvane::FactoryGlobals::output;
-
-    for (int band = 1; band <= 10; ++band)
-        values["Band " + juce::String (band) + " Active"] = 0.0f;
-
-    int band = 1;
-
-    for (const auto& row : preset.bands)
-    {
-        const auto s = row.toSettings();
-        const auto prefix = "Band " + juce::String (band++) + " ";
-        const std::pair<const char*, float> fields[]{ { "Active", s.active ? 1.0f : 0.0f },
-                                                      { "Source", (float) s.source },
-                                                      { "Detect", (float) s.detect },
-                                                      { "Frequency", s.frequency },
-                                                      { "Width", s.width },
-                                                      { "Threshold", s.threshold },
-                                                      { "Ratio", s.ratio },
-                                                      { "Attack", s.attack },
-                                                      { "Release", s.release },
-                                                      { "Makeup", s.makeup } };
-
-        for (const auto& [field, value] : fields)
-            values[prefix + field] = value;
-    }
-
-    return values;
-}
-
 /** The plug-in's own state tree inside the state a JUCE host saves for it. */
 juce::ValueTree pluginState (Format format, juce::AudioPluginInstance& instance)
 {
@@ -203,6 +166,21 @@ TEST_P (HostedPresets, EachFactoryPresetLoadsFromTheHostsPresetBrowserAsChosenIn
 
         const auto expectedValues = valuesAfterLoading (preset);
 
+        // The VST3 controller tells the host of the new values from its message thread once the
+        // load has returned (a host may hold a lock around the load that its notification takes).
+        const auto hostSeesThePreset = [&]
+        {
+            for (const auto& p : expectedParameters())
+                if (std::abs (findParameter (instance, p.name)->getValue()
+                              - expectedNormalised (GetParam(), p, expectedValues.at (p.name)))
+                    > 1.0e-4f)
+                    return false;
+
+            return true;
+        };
+
+        EXPECT_TRUE (pumpMessagesUntil (hostSeesThePreset, 10000));
+
         for (const auto& p : expectedParameters())
         {
             auto* hostedParameter = findParameter (instance, p.name);
@@ -282,6 +260,12 @@ TEST_P (HostedPresets, NamesEveryChoiceOfTheSwitchesAndLists)
                                                              { "Band 4 Source", { "Main", "Sidechain", "Both" } },
                                                              { "Band 4 Detect", { "Band", "Full" } } };
 
+    // LV2 describes a parameter's kind by its range (atom:Bool, atom:Int) and names its values
+    // with scale points; JUCE 7.0.5's LV2 host reads the names only from port properties, which
+    // LV2 gives ports alone, so through it the LV2 choices are numbers (the bundle tests read the
+    // names from the bundle itself).
+    const auto hostShowsNames = GetParam() == Format::vst3;
+
     for (const auto& [name, choices] : cases)
     {
         SCOPED_TRACE (name);
@@ -290,15 +274,23 @@ TEST_P (HostedPresets, NamesEveryChoiceOfTheSwitchesAndLists)
         EXPECT_TRUE (p->isDiscrete());
         EXPECT_EQ (p->getNumSteps(), choices.size());
 
+        if (GetParam() == Format::lv2) // VST3 knows no switches, only one-step parameters
+            EXPECT_EQ (p->isBoolean(), choices[0] == "Off");
+
         for (int i = 0; i < choices.size(); ++i)
         {
             const auto normalised = (float) i / (float) (choices.size() - 1);
-            EXPECT_EQ (p->getText (normalised, 100), choices[i]);
 
-            // Chosen by name, the choice reaches the plug-in and comes back.
-            p->setValueNotifyingHost (p->getValueForText (choices[i]));
+            if (hostShowsNames)
+                EXPECT_EQ (p->getText (normalised, 100), choices[i]);
+
+            // Chosen by name (or by its place in the list), the choice reaches the plug-in and comes back.
+            p->setValueNotifyingHost (hostShowsNames ? p->getValueForText (choices[i]) : normalised);
             processSilence (instance);
-            EXPECT_EQ (p->getText (p->getValue(), 100), choices[i]);
+            EXPECT_NEAR (p->getValue(), normalised, 1.0e-6f);
+
+            if (hostShowsNames)
+                EXPECT_EQ (p->getText (p->getValue(), 100), choices[i]);
         }
     }
 }

@@ -2,142 +2,20 @@
 // to cover what JUCE's LV2 host never does: leaving audio ports unconnected.
 
 #include "HostTestOptions.h"
+#include "MinimalLv2Host.h"
 
 #include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
-#include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+using namespace lv2host;
+
 namespace
 {
-std::filesystem::path bundlePath() { return std::filesystem::path (getHostTestOptions().lv2Folder) / "Corvane.lv2"; }
-
-std::string readFile (const std::filesystem::path& path)
-{
-    std::ifstream stream (path);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
-/** One port as the bundle's dsp.ttl declares it. */
-struct DeclaredPort
-{
-    uint32_t index = 0;
-    std::string symbol, text;
-    bool input = false;
-
-    bool has (const std::string& fragment) const { return text.find (fragment) != std::string::npos; }
-    bool isAudio() const { return has ("lv2:AudioPort"); }
-    bool isAtom() const { return has ("atom:AtomPort"); }
-    bool isSidechain() const { return isAudio() && input && has ("plug:input_group_2 "); }
-};
-
-std::string valueAfter (const std::string& text, const std::string& key)
-{
-    const auto start = text.find (key);
-
-    if (start == std::string::npos)
-        return {};
-
-    const auto end = text.find (" ;", start);
-    return text.substr (start + key.size(), end - start - key.size());
-}
-
-std::vector<DeclaredPort> readDeclaredPorts()
-{
-    const auto ttl = readFile (bundlePath() / "dsp.ttl");
-    const auto begin = ttl.find ("lv2:port [");
-    const auto end = ttl.find ("\t] ;", begin);
-
-    if (begin == std::string::npos || end == std::string::npos)
-        return {};
-
-    std::vector<DeclaredPort> ports;
-    const std::string separator = "] , [";
-
-    for (auto position = begin; position < end;)
-    {
-        const auto next = std::min (ttl.find (separator, position), end);
-        DeclaredPort port;
-        port.text = ttl.substr (position, next - position);
-        port.index = (uint32_t) std::stoul (valueAfter (port.text, "lv2:index "));
-        port.symbol = valueAfter (port.text, "lv2:symbol ");
-        port.input = port.has ("lv2:InputPort");
-        ports.push_back (port);
-        position = next + separator.size();
-    }
-
-    return ports;
-}
-
-//==============================================================================
-/** The least an LV2 host must offer a JUCE plug-in: URID mapping, bounded blocks and a maximum block length. */
-class MinimalLv2Host
-{
-public:
-    static constexpr uint32_t maxBlock = 512;
-
-    MinimalLv2Host()
-    {
-        options[0] = { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-                       map (LV2_ATOM__Int), &maxBlockValue };
-        options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
-    }
-
-    const LV2_Feature* const* getFeatures() const { return features; }
-
-    LV2_URID map (const char* uri)
-    {
-        const auto found = uris.find (uri);
-
-        if (found != uris.end())
-            return found->second;
-
-        const auto urid = (LV2_URID) uris.size() + 1;
-        uris.emplace (uri, urid);
-        return urid;
-    }
-
-private:
-    static LV2_URID mapCallback (LV2_URID_Map_Handle handle, const char* uri)
-    {
-        return static_cast<MinimalLv2Host*> (handle)->map (uri);
-    }
-
-    std::map<std::string, LV2_URID> uris;
-    int32_t maxBlockValue = (int32_t) maxBlock;
-    LV2_Options_Option options[2] {};
-    LV2_URID_Map mapData { this, mapCallback };
-    LV2_Feature mapFeature { LV2_URID__map, &mapData };
-    LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
-    const LV2_Feature* features[4] { &mapFeature, &boundedFeature, &optionsFeature, nullptr };
-};
-
-/** The plug-in library, opened once and never closed: unloading a JUCE plug-in while this process
-    still runs JUCE code of its own is not something the tests need to exercise.
-*/
-void* openPluginLibrary()
-{
-    static void* const handle = dlopen ((bundlePath() / "libCorvane.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    return handle;
-}
-
 constexpr double twoPi = 6.283185307179586;
 
 enum class Sidechain
@@ -162,7 +40,10 @@ const char* nameOf (Sidechain s)
     return "Disconnected";
 }
 
-void PrintTo (Sidechain s, std::ostream* os) { *os << nameOf (s); }
+void PrintTo (Sidechain s, std::ostream* os)
+{
+    *os << nameOf (s);
+}
 
 class Lv2UnconnectedPorts : public ::testing::TestWithParam<Sidechain>
 {
@@ -172,13 +53,8 @@ protected:
         ports = readDeclaredPorts();
         ASSERT_FALSE (ports.empty()) << "no ports in " << (bundlePath() / "dsp.ttl");
 
-        auto* library = openPluginLibrary();
-        ASSERT_NE (library, nullptr) << dlerror();
-
-        const auto getDescriptor = reinterpret_cast<LV2_Descriptor_Function> (dlsym (library, "lv2_descriptor"));
-        ASSERT_NE (getDescriptor, nullptr);
-        descriptor = getDescriptor (0);
-        ASSERT_NE (descriptor, nullptr);
+        descriptor = pluginDescriptor();
+        ASSERT_NE (descriptor, nullptr) << "no LV2 descriptor in " << (bundlePath() / "libCorvane.so");
         ASSERT_EQ (std::string (descriptor->URI), getHostTestOptions().lv2Uri);
     }
 
@@ -227,6 +103,49 @@ TEST (Lv2Bundle, DeclaresItsVersion)
     EXPECT_NE (readFile (bundlePath() / "dsp.ttl").find ("doap:revision \"1.0.1\""), std::string::npos);
 }
 
+TEST (Lv2Bundle, DescribesSwitchesAndListsByTheirRangeWithNamedValues)
+{
+    // Hosts tell a parameter's kind by its range, and show the scale points' labels for its values.
+    const auto ttl = readFile (bundlePath() / "dsp.ttl");
+
+    const auto statementOf = [&] (const std::string& id)
+    {
+        const auto start = ttl.find ("plug:" + id + "\n\ta lv2:Parameter ;");
+        return start == std::string::npos ? std::string() : ttl.substr (start, ttl.find (" .\n", start) - start);
+    };
+
+    struct Case
+    {
+        const char* id;
+        const char* range;
+        std::vector<std::string> scalePoints;
+    };
+
+    const Case cases[]{
+        { "power", "atom:Bool", { "\"Off\" ;\n\t\trdf:value 0 ;", "\"On\" ;\n\t\trdf:value 1 ;" } },
+        { "band4_active", "atom:Bool", { "\"Off\" ;\n\t\trdf:value 0 ;", "\"On\" ;\n\t\trdf:value 1 ;" } },
+        { "band4_source",
+          "atom:Int",
+          { "\"Main\" ;\n\t\trdf:value 0 ;", "\"Sidechain\" ;\n\t\trdf:value 1 ;", "\"Both\" ;\n\t\trdf:value 2 ;" } },
+        { "band4_detect", "atom:Int", { "\"Band\" ;\n\t\trdf:value 0 ;", "\"Full\" ;\n\t\trdf:value 1 ;" } },
+        { "band4_ratio", "atom:Float", {} }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto statement = statementOf (c.id);
+        ASSERT_FALSE (statement.empty());
+        EXPECT_NE (statement.find (std::string ("\trdfs:range ") + c.range + " ;"), std::string::npos) << statement;
+        EXPECT_EQ (statement.find ("lv2:portProperty"), std::string::npos) << statement;
+
+        for (const auto& point : c.scalePoints)
+            EXPECT_NE (statement.find ("rdfs:label " + point), std::string::npos) << point;
+
+        EXPECT_EQ (c.scalePoints.empty(), statement.find ("lv2:scalePoint") == std::string::npos);
+    }
+}
+
 TEST_P (Lv2UnconnectedPorts, RunsAndOutputsFiniteAudio)
 {
     MinimalLv2Host host;
@@ -235,7 +154,7 @@ TEST_P (Lv2UnconnectedPorts, RunsAndOutputsFiniteAudio)
 
     constexpr auto block = MinimalLv2Host::maxBlock;
     std::vector<std::vector<float>> audio;
-    std::vector<float> enabled { 1.0f };
+    std::vector<float> enabled{ 1.0f };
 
     // An empty input sequence, and room for the plug-in to report all its parameters.
     std::vector<uint64_t> inputAtoms (16, 0), outputAtoms (8192, 0);

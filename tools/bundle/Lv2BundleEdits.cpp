@@ -73,7 +73,8 @@ juce::Result declareCompressorClassAndMaker (juce::String& dspTtlToEdit)
 {
     auto dspTtl = dspTtlToEdit; // left as it was when an edit fails
     const juce::String plainClass = "\ta lv2:Plugin ;\n\tdoap:name ";
-    const juce::String compressorClass = "\ta lv2:Plugin , lv2:CompressorPlugin ;\n\tdoap:name ";
+    // A doap:Project too: its maker and release are said with doap terms, which apply to projects.
+    const juce::String compressorClass = "\ta lv2:Plugin , lv2:CompressorPlugin , doap:Project ;\n\tdoap:name ";
 
     if (! dspTtl.contains (compressorClass))
     {
@@ -137,6 +138,81 @@ juce::Result setScalePointValues (juce::String& dspTtl, const juce::String& para
         return juce::Result::fail ("dsp.ttl: parameter " + parameterId + " has more scale points than choices");
 
     dspTtl = dspTtl.replaceSection (statement.getStart(), statement.getLength(), text);
+    return juce::Result::ok();
+}
+
+juce::Result declareParameterKinds (juce::String& dspTtlToEdit)
+{
+    auto dspTtl = dspTtlToEdit; // left as it was when an edit fails
+    const juce::String parameterLine = "\ta lv2:Parameter ;\n";
+    const juce::String floatRange = "\trdfs:range atom:Float ;\n";
+
+    // A parameter's kind is told by its range (and scale points), not by port properties.
+    const std::pair<juce::String, juce::String> kinds[]{
+        { "\tlv2:portProperty lv2:enumeration , lv2:toggled ;\n", "\trdfs:range atom:Bool ;\n" },
+        { "\tlv2:portProperty lv2:enumeration ;\n", "\trdfs:range atom:Int ;\n" },
+    };
+
+    int parameters = 0;
+
+    for (auto position = dspTtl.indexOf (parameterLine); position >= 0;
+         position = dspTtl.indexOf (position + 1, parameterLine))
+    {
+        ++parameters;
+        const auto end = dspTtl.indexOf (position, " .\n");
+
+        if (end < 0)
+            return juce::Result::fail ("dsp.ttl: a parameter's description does not end");
+
+        auto text = dspTtl.substring (position, end);
+
+        for (const auto& [property, range] : kinds)
+        {
+            if (! text.contains (property))
+                continue;
+
+            if (! text.contains (floatRange))
+                return juce::Result::fail ("dsp.ttl: a switch or list parameter has no range to replace");
+
+            text = text.replace (property, {}).replace (floatRange, range);
+        }
+
+        if (text.contains ("lv2:portProperty"))
+            return juce::Result::fail ("dsp.ttl: a parameter has a port property this step does not know");
+
+        dspTtl = dspTtl.replaceSection (position, end - position, text);
+    }
+
+    if (parameters == 0)
+        return juce::Result::fail ("dsp.ttl declares no parameters");
+
+    dspTtlToEdit = dspTtl;
+    return juce::Result::ok();
+}
+
+juce::Result tidyUiDeclaration (juce::String& uiTtlToEdit)
+{
+    auto uiTtl = uiTtlToEdit; // left as it was when an edit fails
+
+    // ui:noUserResize is a feature (and the editor can be resized), opts:interface is extension data.
+    const std::pair<juce::String, juce::String> edits[]{
+        { "\t\tui:noUserResize ,\n\t\tui:resize ;\n", "\t\tui:resize ;\n" },
+        { "\tlv2:optionalFeature\n\t\tui:resize ,\n\t\topts:interface ,\n",
+          "\tlv2:optionalFeature\n\t\tui:resize ,\n" },
+    };
+
+    for (const auto& [before, after] : edits)
+    {
+        if (uiTtl.contains (after) && ! uiTtl.contains (before))
+            continue;
+
+        if (! uiTtl.contains (before))
+            return juce::Result::fail ("ui.ttl: the UI's extension data and features were not found as expected");
+
+        uiTtl = uiTtl.replace (before, after);
+    }
+
+    uiTtlToEdit = uiTtl;
     return juce::Result::ok();
 }
 
@@ -221,10 +297,18 @@ juce::String writePresetsTtl (const juce::String& pluginUri, const juce::String&
                               const std::vector<Lv2Preset>& presets)
 {
     juce::String ttl;
-    ttl << "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+    ttl << "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
+           "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
            "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+           "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
            "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
            "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
+
+    // The property the presets' states use, declared where they use it.
+    ttl << "<" << stateKeyUri << ">\n"
+        << "\ta rdf:Property ;\n"
+        << "\trdfs:label \"plug-in state\" ;\n"
+        << "\trdfs:range atom:String .\n\n";
 
     for (const auto& preset : presets)
         ttl << "<" << presetUri (pluginUri, preset.name) << ">\n"

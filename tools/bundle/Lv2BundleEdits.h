@@ -5,8 +5,9 @@
 #include <vector>
 
 /** Edits of the turtle files JUCE's LV2 helper writes into the bundle, for what its wrapper cannot
-    declare: the sidechain ports, the plug-in's class and maker, the plain values of choice scale
-    points, and presets other than the processor's programs. Each edit looks for the text the helper
+    declare: the sidechain ports, the plug-in's class and maker, the kinds of its parameters and the
+    plain values of choice scale points, the UI's features, and presets other than the processor's
+    programs. Each edit looks for the text the helper
     writes and fails, naming what it missed, when that text is not there, so that a JUCE update that
     changes the files stops the build instead of quietly shipping an undeclared bundle.
 */
@@ -16,8 +17,9 @@ namespace corvane::bundle
 juce::Result markSidechainPorts (juce::String& dspTtl, const juce::StringArray& portSymbols,
                                  const juce::String& groupSymbol);
 
-/** Files the plug-in as an lv2:CompressorPlugin and drops the maker's empty homepage and mailbox,
-    which turtle reads as the address of dsp.ttl itself.
+/** Files the plug-in as an lv2:CompressorPlugin (and a doap:Project, which its maker and release
+    describe) and drops the maker's empty homepage and mailbox, which turtle reads as the address of
+    dsp.ttl itself.
 */
 juce::Result declareCompressorClassAndMaker (juce::String& dspTtl);
 
@@ -26,6 +28,16 @@ juce::Result declareCompressorClassAndMaker (juce::String& dspTtl);
 */
 juce::Result setScalePointValues (juce::String& dspTtl, const juce::String& parameterId,
                                   const std::vector<float>& values);
+
+/** Declares each switch parameter's range as atom:Bool and each list parameter's as atom:Int in place
+    of the port properties the helper gives them, which only ports may have.
+*/
+juce::Result declareParameterKinds (juce::String& dspTtl);
+
+/** Lists ui:noUserResize nowhere (it is a feature, and the editor can be resized) and opts:interface
+    only as extension data, not as a feature.
+*/
+juce::Result tidyUiDeclaration (juce::String& uiTtl);
 
 struct Lv2Preset
 {

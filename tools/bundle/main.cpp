@@ -1,5 +1,5 @@
 // corvane-bundle-tool: build step that finishes the plug-in bundles from the processor itself.
-//   --lv2-bundle DIR    completes DIR/dsp.ttl and DIR/manifest.ttl as JUCE's LV2 helper wrote them
+//   --lv2-bundle DIR    completes DIR/dsp.ttl, DIR/ui.ttl and DIR/manifest.ttl as JUCE's LV2 helper wrote them
 //                       and writes DIR/presets.ttl with the factory presets
 //   --vst3-presets DIR  writes one .vstpreset file per factory preset into DIR
 #include "CorvaneAudioProcessor.h"
@@ -72,6 +72,9 @@ juce::Result completeDspTtl (juce::String& ttl)
     if (result.wasOk())
         result = declareCompressorClassAndMaker (ttl);
 
+    if (result.wasOk())
+        result = declareParameterKinds (ttl);
+
     // The helper writes scale points for parameters with fewer than 1000 steps.
     for (auto* parameter : processor.getParameters())
     {
@@ -101,6 +104,9 @@ juce::Result completeLv2Bundle (const juce::File& bundle)
         presets.push_back ({ name, state.toBase64Encoding() }); // as the LV2 wrapper's state interface stores it
 
     auto result = editFile (bundle.getChildFile ("dsp.ttl"), completeDspTtl);
+
+    if (result.wasOk())
+        result = editFile (bundle.getChildFile ("ui.ttl"), tidyUiDeclaration);
 
     if (result.wasOk())
         result = editFile (bundle.getChildFile ("manifest.ttl"),
