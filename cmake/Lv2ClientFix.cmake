@@ -20,8 +20,8 @@
 # starts with, nor those a restored state or a loaded preset brought, and an automation lane it
 # starts from what it believes (0) pulls the plug-in there. The copy publishes every value after
 # instantiation, after every state restore and in answer to patch:Get (all of them, or the one
-# asked for). Each value goes out as the atom type its description declares: switches as
-# atom:Bool, the other discrete parameters (lists) as atom:Int, the rest as atom:Float.
+# asked for). Values stay atom:Float, also for the switches and lists the bundle declares as
+# atom:Bool and atom:Int: Ardour 7 takes only floats (and paths) from a plug-in's patch:Set.
 function (corvane_publish_lv2_parameter_values textVariable original)
     set (text "${${textVariable}}")
     set (fixFile cmake/Lv2ClientFix.cmake)
@@ -78,31 +78,6 @@ function (corvane_publish_lv2_parameter_values textVariable original)
         "            patchSetHelper.processPatchSet (event, Callback { *this });
             answerPatchGet (event);
 "
-        "${original}" ${fixFile})
-    corvane_replace_exactly (text
-        "                lv2_atom_forge_key (forge, patchSetHelper.mLV2_PATCH__value);
-                lv2_atom_forge_float (forge, [&]
-                {
-                    if (auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param))
-                        return rangedParam->convertFrom0to1 (rangedParam->getValue());
-
-                    return param.getValue();
-                }());"
-        "                lv2_atom_forge_key (forge, patchSetHelper.mLV2_PATCH__value);
-                const auto plainValue = [&]
-                {
-                    if (auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param))
-                        return rangedParam->convertFrom0to1 (rangedParam->getValue());
-
-                    return param.getValue();
-                }();
-
-                if (param.isBoolean())
-                    lv2_atom_forge_bool (forge, plainValue >= 0.5f);
-                else if (param.isDiscrete())
-                    lv2_atom_forge_int (forge, (int32_t) std::lround (plainValue));
-                else
-                    lv2_atom_forge_float (forge, plainValue);"
         "${original}" ${fixFile})
     corvane_replace_exactly (text
         "    void deactivate() {}

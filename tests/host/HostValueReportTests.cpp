@@ -221,18 +221,6 @@ std::string lv2PresetState (const std::string& presetName)
     return ttl.substr (start, ttl.find ('"', start) - start);
 }
 
-/** The atom type a host should see for each kind of parameter. */
-std::string expectedAtomType (const ExpectedParameter& p)
-{
-    if (p.name == "Power" || p.name.endsWith (" Active"))
-        return LV2_ATOM__Bool;
-
-    if (p.name.endsWith (" Source") || p.name.endsWith (" Detect"))
-        return LV2_ATOM__Int;
-
-    return LV2_ATOM__Float;
-}
-
 void expectAnnounced (const std::map<std::string, Lv2Instance::Announced>& announced,
                       const std::map<juce::String, float>& expected)
 {
@@ -249,7 +237,8 @@ void expectAnnounced (const std::map<std::string, Lv2Instance::Announced>& annou
         }
 
         EXPECT_NEAR (found->second.value, expected.at (p.name), 1.0e-3f) << p.id;
-        EXPECT_EQ (found->second.type, expectedAtomType (p)) << p.id;
+        // Floats for every kind: Ardour 7 ignores other types in a plug-in's patch:Set.
+        EXPECT_EQ (found->second.type, LV2_ATOM__Float) << p.id;
     }
 }
 } // namespace
