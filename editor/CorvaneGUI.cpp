@@ -92,6 +92,27 @@ BandSettings newBandSettings (float hz)
     return s;
 }
 
+/** The band setting each band knob edits, in the knobs' order. */
+constexpr std::array<float BandSettings::*, 7> bandKnobFields{ &BandSettings::frequency, &BandSettings::width,
+                                                               &BandSettings::threshold, &BandSettings::ratio,
+                                                               &BandSettings::attack,    &BandSettings::release,
+                                                               &BandSettings::makeup };
+
+/** Whether a typed value is a change: more than a quarter of the knob's step away. */
+bool differs (const juce::Slider& knob, double current, double typed)
+{
+    return std::abs (typed - current) > juce::jmax (knob.getInterval() / 4.0, 1.0e-9);
+}
+
+/** Sets a parameter to a plain value, as JUCE's attachments did: only when that changes it. */
+void setParameterValue (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    const float normalised = parameter.convertTo0to1 (plainValue);
+
+    if (parameter.getValue() != normalised)
+        parameter.setValueNotifyingHost (normalised);
+}
+
 /** What the band knobs show while no band is selected. */
 constexpr std::array<double, 7> idleKnobValues{ 1000.0, 2.0, -24.0, 3.0, 15.0, 140.0, 0.0 };
 } // namespace
@@ -115,6 +136,13 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
     for (int k = 0; k < numBandKnobs; ++k)
         setUpBandKnob (static_cast<Knob> (k));
 
+    auto& tree = processor.getParameterTree();
+    powerParameter = tree.getParameter (ParamIds::power);
+    mixParameter = tree.getParameter (ParamIds::mix);
+    outputParameter = tree.getParameter (ParamIds::output);
+    mixValue = tree.getRawParameterValue (ParamIds::mix);
+    outputValue = tree.getRawParameterValue (ParamIds::output);
+
     setUpGlobalKnob (mixKnob);
     setUpGlobalKnob (outputKnob);
 
@@ -136,27 +164,15 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
     for (int m = 0; m < 2; ++m)
         buttons[(size_t) (bandButton + m)].onClick = [this, m] { setDetectorSpectrum (m); };
 
-    auto& tree = processor.getParameterTree();
-
-    if (tree.getParameter (ParamIds::power) != nullptr)
-        powerAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, ParamIds::power,
-                                                                                                  buttons[powerButton]);
-
-    if (tree.getParameter (ParamIds::mix) != nullptr)
-        mixAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, ParamIds::mix,
-                                                                                                knobs[mixKnob]);
-
-    if (tree.getParameter (ParamIds::output) != nullptr)
-        outputAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            tree, ParamIds::output, knobs[outputKnob]);
-
-    // The attachments install the parameters' own texts; the labels use the knob table's.
-    for (auto k : { mixKnob, outputKnob })
+    buttons[powerButton].onClick = [this]
     {
-        knobs[(size_t) k].textFromValueFunction = [k] (double v) { return KnobTable::valueToText (kindOf (k), v); };
-        knobs[(size_t) k].valueFromTextFunction = [k] (const juce::String& t)
-        { return KnobTable::textToValue (kindOf (k), t).value_or (0.0); };
-    }
+        // One click is a whole host gesture, and no undo step.
+        if (powerParameter != nullptr)
+        {
+            const ControlGesture gesture (processor, powerParameter, {});
+            setParameterValue (*powerParameter, buttons[powerButton].getToggleState() ? 1.0f : 0.0f);
+        }
+    };
 
     buttons[addButton].onClick = [this] { addBandAtFrequency (1000.0f); };
     buttons[deleteButton].onClick = [this] { deleteSelectedBand(); };
@@ -165,6 +181,7 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
     graph->toBack();
     addAndMakeVisible (*emblem);
 
+    followGlobalParameters();
     selectFirstActiveBand();
 
     if (selectedBand < 0)
@@ -182,6 +199,10 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
 CorvaneGUI::~CorvaneGUI()
 {
     stopTimer();
+
+    // A knob drag cut short by the editor closing ends its host gesture and its step.
+    knobDrag.reset();
+    globalDrag.reset();
 
     // A threshold drag cut short by the editor closing still ends its gesture and its step.
     if (thresholdDragging && thresholdDragBand >= 0)
@@ -221,13 +242,14 @@ void CorvaneGUI::setUpBandKnob (Knob k)
 
     knob.onDragStart = [this, k]
     {
+        bandKnobDragging = true;
+
         if (! isSelectedBandUsable())
             return;
 
         knobGestureBand = selectedBand;
-        knobGestureField = KnobTable::fieldIndexFor (kindOf (k));
-        processor.beginBandGesture (knobGestureBand, knobGestureField);
-        processor.beginTransaction ("Edit Compressor Band");
+        knobDrag.emplace (processor, processor.getBandParameter (selectedBand, KnobTable::fieldIndexFor (kindOf (k))),
+                          "Edit Compressor Band");
     };
 
     knob.onValueChange = [this]
@@ -238,12 +260,8 @@ void CorvaneGUI::setUpBandKnob (Knob k)
 
     knob.onDragEnd = [this]
     {
-        if (knobGestureBand >= 0)
-        {
-            processor.endBandGesture (knobGestureBand, knobGestureField);
-            knobGestureBand = -1;
-            processor.commitTransaction();
-        }
+        bandKnobDragging = false;
+        endKnobDrag();
     };
 }
 
@@ -261,9 +279,17 @@ void CorvaneGUI::setUpGlobalKnob (Knob k)
     knob.setLookAndFeel (rotaryLookAndFeel.get());
     addAndMakeVisible (knob);
 
-    knob.onDragStart = [this] { processor.beginTransaction ("Global Control"); };
-    knob.onValueChange = [this] { updateValueLabels(); };
-    knob.onDragEnd = [this] { processor.commitTransaction(); };
+    // A double-click puts the parameter's default back.
+    if (auto* parameter = globalParameterFor (k))
+        knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+
+    knob.onDragStart = [this, k] { globalDrag.emplace (processor, globalParameterFor (k), "Global Control"); };
+    knob.onValueChange = [this, k]
+    {
+        writeGlobalKnob (k);
+        updateValueLabels();
+    };
+    knob.onDragEnd = [this] { globalDrag.reset(); };
 }
 
 void CorvaneGUI::setUpValueLabel (Knob k)
@@ -278,7 +304,7 @@ void CorvaneGUI::setUpValueLabel (Knob k)
     label.setColour (juce::Label::textColourId, juce::Colour (0xffe1ecf3));
     label.setColour (juce::Label::textWhenEditingColourId, juce::Colour (0xffeef5fa));
 
-    label.onEditorShow = [&label, this]
+    label.onEditorShow = [&label, this, k]
     {
         auto* editor = label.getCurrentTextEditor();
 
@@ -298,6 +324,7 @@ void CorvaneGUI::setUpValueLabel (Knob k)
         editor->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x9658c7cc));
         editor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xe158c7cc));
         editor->selectAll();
+        labelBands[(size_t) k] = selectedBand;
     };
 
     // Called once the closed editor's text is in the label (never for a cancelled edit, which
@@ -314,50 +341,87 @@ void CorvaneGUI::commitLabelText (Knob k)
 
     auto& knob = knobs[(size_t) k];
     auto& label = valueLabels[(size_t) k];
-    const auto typed = KnobTable::textToValue (kindOf (k), label.getText());
 
     // A text without a number changes nothing; the label shows the value again.
-    const double v = juce::jlimit (knob.getMinimum(), knob.getMaximum(), typed.value_or (knob.getValue()));
-
-    if (typed.has_value() && std::abs (v - knob.getValue()) > juce::jmax (knob.getInterval() / 4.0, 1.0e-9))
+    if (const auto typed = KnobTable::textToValue (kindOf (k), label.getText()))
     {
+        const double v = juce::NormalisableRange<double> (knob.getMinimum(), knob.getMaximum(), knob.getInterval())
+                             .snapToLegalValue (*typed);
+
         if (k == mixKnob || k == outputKnob)
-        {
-            const juce::String id = k == mixKnob ? ParamIds::mix : ParamIds::output;
-            processor.beginTransaction ("Edit Global Value");
-            const bool hasParameter = processor.getParameterTree().getParameter (id) != nullptr;
-
-            if (hasParameter)
-                processor.beginGesture (id);
-
-            knob.setValue (v, juce::sendNotificationSync);
-
-            if (hasParameter)
-                processor.endGesture (id);
-
-            processor.commitTransaction();
-        }
+            commitGlobalValue (k, v);
         else
-        {
-            processor.beginTransaction ("Edit Compressor Band Value");
-            const int band = selectedBand;
-            const int field = KnobTable::fieldIndexFor (kindOf (k));
-            const bool usable = isSelectedBandUsable();
-
-            if (usable)
-                processor.beginBandGesture (band, field);
-
-            knob.setValue (v, juce::sendNotificationSync);
-
-            if (usable)
-                processor.endBandGesture (band, field);
-
-            processor.commitTransaction();
-        }
+            commitBandValue (k, labelBands[(size_t) k], v);
     }
 
     const juce::ScopedValueSetter<bool> updating (labelsUpdating, true);
     label.setText (knob.getTextFromValue (knob.getValue()), juce::dontSendNotification);
+}
+
+void CorvaneGUI::commitBandValue (Knob k, int band, double v)
+{
+    // The band the value was typed for, though the selection may have moved on since.
+    if (! juce::isPositiveAndBelow (band, numBands) || ! processor.isBandActive (band))
+        return;
+
+    auto s = processor.readBandSettings (band);
+    float& field = s.*bandKnobFields[(size_t) k];
+
+    if (! differs (knobs[(size_t) k], field, v))
+        return;
+
+    {
+        const ControlGesture gesture (processor,
+                                      processor.getBandParameter (band, KnobTable::fieldIndexFor (kindOf (k))),
+                                      "Edit Compressor Band Value");
+        field = (float) v;
+        processor.editBand (band, s);
+    }
+
+    if (band == selectedBand && ! knobDrag.has_value())
+        refreshControlPanel();
+
+    graph->repaint();
+}
+
+void CorvaneGUI::commitGlobalValue (Knob k, double v)
+{
+    auto* parameter = globalParameterFor (k);
+
+    if (parameter == nullptr || ! differs (knobs[(size_t) k], parameter->convertFrom0to1 (parameter->getValue()), v))
+        return;
+
+    {
+        const ControlGesture gesture (processor, parameter, "Edit Global Value");
+        setParameterValue (*parameter, (float) v);
+    }
+
+    followGlobalParameters();
+}
+
+juce::RangedAudioParameter* CorvaneGUI::globalParameterFor (Knob k) const noexcept
+{
+    return k == mixKnob ? mixParameter : k == outputKnob ? outputParameter : nullptr;
+}
+
+void CorvaneGUI::writeGlobalKnob (Knob k)
+{
+    if (auto* parameter = globalParameterFor (k); parameter != nullptr && ! refreshing)
+        setParameterValue (*parameter, (float) knobs[(size_t) k].getValue());
+}
+
+void CorvaneGUI::followGlobalParameters()
+{
+    const juce::ScopedValueSetter<bool> loading (refreshing, true);
+
+    // A knob being dragged shows what the mouse makes of it, as the band knobs do.
+    if (! globalDrag.has_value())
+        for (auto [k, value] :
+             { std::pair<Knob, std::atomic<float>*>{ mixKnob, mixValue }, { outputKnob, outputValue } })
+            if (value != nullptr)
+                knobs[(size_t) k].setValue (value->load(), juce::dontSendNotification);
+
+    buttons[powerButton].setToggleState (processor.isPowerOn(), juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -418,6 +482,10 @@ void CorvaneGUI::deleteSelectedBand()
 
     const int deleted = selectedBand;
 
+    // A drag of this band's knob ends as its own step before the band goes.
+    if (knobDrag.has_value() && knobGestureBand == deleted)
+        endKnobDrag();
+
     if (! processor.deleteBand (deleted))
         return;
 
@@ -463,10 +531,23 @@ void CorvaneGUI::refreshControlPanel()
 
 void CorvaneGUI::writeKnobsToBand()
 {
-    if (refreshing || ! isSelectedBandUsable())
+    if (refreshing)
         return;
 
-    auto s = processor.readBandSettings (selectedBand);
+    // A drag writes only into the band it started on, and ends when that band is switched off
+    // (by the host, an undo or the Delete key): it never moves on to the band selected next.
+    if (bandKnobDragging && ! knobDrag.has_value())
+        return;
+
+    const int band = knobDrag.has_value() ? knobGestureBand : selectedBand;
+
+    if (! juce::isPositiveAndBelow (band, numBands) || ! processor.isBandActive (band))
+    {
+        endKnobDrag();
+        return;
+    }
+
+    auto s = processor.readBandSettings (band);
     s.frequency = (float) knobs[frequencyKnob].getValue();
     s.width = (float) knobs[widthKnob].getValue();
     s.threshold = (float) knobs[thresholdKnob].getValue();
@@ -475,9 +556,15 @@ void CorvaneGUI::writeKnobsToBand()
     s.release = (float) knobs[releaseKnob].getValue();
     s.makeup = (float) knobs[makeupKnob].getValue();
     s.active = true;
-    processor.editBand (selectedBand, s);
+    processor.editBand (band, s);
     graph->repaint();
     repaint (layout.detectorColumn.getSmallestIntegerContainer());
+}
+
+void CorvaneGUI::endKnobDrag()
+{
+    knobDrag.reset();
+    knobGestureBand = -1;
 }
 
 void CorvaneGUI::setDetectorSource (int mode)
@@ -544,15 +631,6 @@ void CorvaneGUI::setValueLabelColours()
         label.setColour (juce::Label::textColourId, colour);
 }
 
-bool CorvaneGUI::isBandKnobHeld() const
-{
-    for (int k = 0; k < numBandKnobs; ++k)
-        if (knobs[(size_t) k].isMouseButtonDown())
-            return true;
-
-    return false;
-}
-
 void CorvaneGUI::repaintLiveViews()
 {
     graph->repaintIfChanged();
@@ -564,11 +642,18 @@ void CorvaneGUI::repaintLiveViews()
 
 void CorvaneGUI::timerCallback()
 {
+    if (knobDrag.has_value() && ! processor.isBandActive (knobGestureBand))
+        endKnobDrag();
+
     if (! isSelectedBandUsable())
         selectFirstActiveBand();
 
-    if (! isBandKnobHeld())
+    // While the user drags a band knob the panel is not reloaded; a drag that lost its band no
+    // longer holds it.
+    if (! knobDrag.has_value())
         refreshControlPanel();
+
+    followGlobalParameters();
 
     const float target = processor.isPowerOn() ? 1.0f : 0.0f;
     const float before = powerFadeLevel;

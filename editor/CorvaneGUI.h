@@ -1,13 +1,17 @@
 #pragma once
 
+#include "ControlGesture.h"
 #include "CorvaneAudioProcessor.h"
 #include "GuiLayout.h"
+#include "ValueLabel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
+#include <optional>
 
 class BrandLogoSimple;
 
@@ -16,7 +20,9 @@ class BrandLogoSimple;
 
     The seven band knobs are not attached to parameters: they show the selected band and write it
     back through the processor's band operations, so every gesture is one named undo step. Mix,
-    output and power are attached to their parameters directly.
+    output and power write their parameters directly; like the band knobs, they follow the
+    parameters from the timer, so a host automating them costs its audio thread nothing here (a
+    parameter listener would answer each change there with a posted message).
 */
 class CorvaneGUI : public juce::Component, private juce::Timer
 {
@@ -121,10 +127,15 @@ private:
     void setUpGlobalKnob (Knob k);
     void setUpValueLabel (Knob k);
     void commitLabelText (Knob k);
+    void commitBandValue (Knob k, int band, double value);
+    void commitGlobalValue (Knob k, double value);
     void writeKnobsToBand();
+    void writeGlobalKnob (Knob k);
+    void followGlobalParameters();
+    void endKnobDrag();
+    juce::RangedAudioParameter* globalParameterFor (Knob k) const noexcept;
     void setValueLabelColours();
     void selectFirstActiveBand();
-    bool isBandKnobHeld() const;
     void repaintLiveViews();
 
     /** Background, frame and panels: drawn once into an image and reused until the size or the
@@ -146,11 +157,22 @@ private:
 
     std::array<juce::TextButton, numButtons> buttons;
     std::array<juce::Slider, numKnobs> knobs;
-    std::array<juce::Label, numKnobs> valueLabels;
+    std::array<ValueLabel, numKnobs> valueLabels;
 
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> powerAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> mixAttachment, outputAttachment;
+    /** The band each band value label's editor was opened for: its typed value goes there. */
+    std::array<int, numKnobs> labelBands{};
+
+    // Looked up once: the timer reads the values every frame.
+    juce::RangedAudioParameter* powerParameter = nullptr;
+    juce::RangedAudioParameter* mixParameter = nullptr;
+    juce::RangedAudioParameter* outputParameter = nullptr;
+    std::atomic<float>* mixValue = nullptr;
+    std::atomic<float>* outputValue = nullptr;
+
     std::unique_ptr<BrandLogoSimple> emblem;
+
+    /** The drag of a band knob, which writes only into the band it started on; and of mix or output. */
+    std::optional<ControlGesture> knobDrag, globalDrag;
 
     int selectedBand = -1;
     bool refreshing = false;
@@ -158,7 +180,7 @@ private:
     bool thresholdDragging = false;
     int thresholdDragBand = -1;
     int knobGestureBand = -1;
-    int knobGestureField = corvane::frequencyField;
+    bool bandKnobDragging = false; // from a band knob's drag start to its end, with or without a band
     float powerFadeLevel = 1.0f;
 
     GuiLayout::Rectangles layout;

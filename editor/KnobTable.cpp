@@ -3,6 +3,7 @@
 #include "SafeNumbers.h"
 
 #include <cmath>
+#include <string>
 
 namespace KnobTable
 {
@@ -22,22 +23,124 @@ juce::String defaultForm (double v)
     return juce::String (v, 0);
 }
 
-std::optional<double> leadingNumber (const juce::String& text)
+/** A typed text split into the number it starts with and the unit written after it. */
+struct TypedNumber
 {
-    const auto trimmed = text.trimStart();
-    auto t = trimmed.getCharPointer();
+    double value;
+    juce::String unit; // lower case, without surrounding white space
+};
 
-    if (*t == '+' || *t == '-')
-        ++t;
+/** Reads a sign, digits with one decimal mark ('.' or ',', as either is typed) and an exponent, then
+    takes the rest of the text as the unit. Nothing when the text does not start with a number.
+*/
+std::optional<TypedNumber> splitNumberAndUnit (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const int length = trimmed.length();
+    int end = 0;
+    std::string number; // only ASCII is taken into it
 
-    if (*t == '.')
-        ++t;
+    const auto at = [&] (int i) { return i < length ? trimmed[i] : (juce::juce_wchar) 0; };
+    const auto take = [&] { number += (char) at (end++); };
+    const auto takeDigits = [&]
+    {
+        const int start = end;
 
-    if (! juce::CharacterFunctions::isDigit (*t))
+        while (juce::CharacterFunctions::isDigit (at (end)))
+            take();
+
+        return end > start;
+    };
+
+    if (at (end) == '+' || at (end) == '-')
+        take();
+
+    bool hasDigits = takeDigits();
+
+    if (at (end) == '.' || at (end) == ',')
+    {
+        ++end;
+        number += '.';
+        hasDigits = takeDigits() || hasDigits;
+    }
+
+    if (! hasDigits)
         return std::nullopt;
 
-    const auto v = SafeNumbers::toDouble (trimmed);
-    return v.has_value() && std::isfinite (*v) ? v : std::nullopt;
+    // An exponent only when digits follow it; otherwise the 'e' starts the unit.
+    if ((at (end) == 'e' || at (end) == 'E')
+        && (juce::CharacterFunctions::isDigit (at (end + 1))
+            || ((at (end + 1) == '+' || at (end + 1) == '-') && juce::CharacterFunctions::isDigit (at (end + 2)))))
+    {
+        take();
+
+        if (! juce::CharacterFunctions::isDigit (at (end)))
+            take(); // the exponent's sign
+
+        takeDigits();
+    }
+
+    const auto v = SafeNumbers::toDouble (juce::String (number));
+
+    if (! v.has_value() || ! std::isfinite (*v))
+        return std::nullopt;
+
+    return TypedNumber{ *v, trimmed.substring (end).trim().toLowerCase() };
+}
+
+/** The factor a unit stands for on a knob: 1 for no unit or the unit the knob shows, 1000 for the
+    larger one it reads (kHz, s), nothing for a unit the knob has no use for.
+*/
+std::optional<double> unitFactor (Kind kind, const juce::String& unit)
+{
+    if (unit.isEmpty())
+        return 1.0;
+
+    const auto isOneOf = [&unit] (std::initializer_list<const char*> units)
+    {
+        for (const auto* u : units)
+            if (unit == u)
+                return true;
+
+        return false;
+    };
+
+    switch (kind)
+    {
+        case Kind::frequency:
+            if (isOneOf ({ "hz" }))
+                return 1.0;
+            if (isOneOf ({ "k", "khz" }))
+                return 1000.0;
+            break;
+        case Kind::width:
+            if (isOneOf ({ "oct", "octave", "octaves" }))
+                return 1.0;
+            break;
+        case Kind::threshold:
+        case Kind::makeup:
+        case Kind::output:
+            if (isOneOf ({ "db" }))
+                return 1.0;
+            break;
+        case Kind::ratio:
+            if (isOneOf ({ ":1" }))
+                return 1.0;
+            break;
+        case Kind::attack:
+        case Kind::release:
+            if (isOneOf ({ "ms" }))
+                return 1.0;
+            if (isOneOf ({ "s", "sec" }))
+                return 1000.0;
+            break;
+        case Kind::mix:
+            if (isOneOf ({ "%" }))
+                return 1.0;
+            break;
+    }
+
+    return std::nullopt;
 }
 } // namespace
 
@@ -98,12 +201,17 @@ std::optional<double> textToValue (Kind kind, const juce::String& text)
     if (kind == Kind::width && text.containsIgnoreCase ("full"))
         return 10.0;
 
-    const auto number = leadingNumber (text);
+    const auto typed = splitNumberAndUnit (text);
 
-    if (kind == Kind::frequency && number.has_value() && text.containsIgnoreCase ("k"))
-        return *number * 1000.0;
+    if (! typed.has_value())
+        return std::nullopt;
 
-    return number;
+    const auto factor = unitFactor (kind, typed->unit);
+
+    if (! factor.has_value())
+        return std::nullopt;
+
+    return typed->value * *factor;
 }
 
 int fieldIndexFor (Kind kind)

@@ -53,7 +53,16 @@ INSTANTIATE_TEST_SUITE_P (
                        TextCase{ Kind::makeup, -12.0, "-12.0 dB" }, TextCase{ Kind::mix, 100.0, "100%" },
                        TextCase{ Kind::mix, 37.5, "37.5%" }, TextCase{ Kind::output, 1.25, "1.3 dB" }));
 
-TEST_P (TypedValues, ReadTheLeadingNumber)
+// What a label shows, typed back in, is the value again to the label's last digit (FULL is 10).
+TEST_P (ValueTexts, ReadBackAsTheValue)
+{
+    const auto c = GetParam();
+    const auto value = KnobTable::textToValue (c.kind, c.text);
+    ASSERT_TRUE (value.has_value()) << c.text;
+    EXPECT_NEAR (*value, c.value, 0.0501) << c.text; // half a step of the last digit, or FULL against 9.95
+}
+
+TEST_P (TypedValues, ReadTheNumberAndItsUnit)
 {
     const auto c = GetParam();
     const auto value = KnobTable::textToValue (c.kind, c.text);
@@ -66,13 +75,27 @@ TEST_P (TypedValues, ReadTheLeadingNumber)
 INSTANTIATE_TEST_SUITE_P (
     Knobs, TypedValues,
     ::testing::Values (ParseCase{ Kind::frequency, "2.5k", 2500.0 }, ParseCase{ Kind::frequency, "2.5 KHZ", 2500.0 },
+                       ParseCase{ Kind::frequency, "2,5k", 2500.0 }, ParseCase{ Kind::frequency, "2 kHz", 2000.0 },
                        ParseCase{ Kind::frequency, "440", 440.0 }, ParseCase{ Kind::frequency, "  440 Hz", 440.0 },
-                       ParseCase{ Kind::width, "full", 10.0 }, ParseCase{ Kind::width, "FuLL", 10.0 },
-                       ParseCase{ Kind::width, "3.5 oct", 3.5 }, ParseCase{ Kind::ratio, "20:1", 20.0 },
-                       ParseCase{ Kind::threshold, "-12.5 dB", -12.5 },
-                       ParseCase{ Kind::attack, "garbage", std::nullopt }, ParseCase{ Kind::mix, "", std::nullopt },
-                       ParseCase{ Kind::frequency, "k", std::nullopt }, ParseCase{ Kind::output, "-3", -3.0 },
-                       ParseCase{ Kind::output, " -.5dB", -0.5 }, ParseCase{ Kind::attack, ".25", 0.25 }));
+                       ParseCase{ Kind::frequency, "2500hz", 2500.0 }, ParseCase{ Kind::frequency, "1s", std::nullopt },
+                       ParseCase{ Kind::frequency, "1,000.5", std::nullopt }, ParseCase{ Kind::width, "full", 10.0 },
+                       ParseCase{ Kind::width, "FuLL", 10.0 }, ParseCase{ Kind::width, "3.5 oct", 3.5 },
+                       ParseCase{ Kind::width, "2,5 octaves", 2.5 }, ParseCase{ Kind::ratio, "20:1", 20.0 },
+                       ParseCase{ Kind::ratio, "3,5:1", 3.5 }, ParseCase{ Kind::ratio, "3 dB", std::nullopt },
+                       ParseCase{ Kind::threshold, "-12.5 dB", -12.5 }, ParseCase{ Kind::threshold, "-12,5dB", -12.5 },
+                       ParseCase{ Kind::threshold, "-12 ms", std::nullopt }, ParseCase{ Kind::makeup, "+3dB", 3.0 },
+                       ParseCase{ Kind::attack, "1s", 1000.0 }, ParseCase{ Kind::attack, "0,5 s", 500.0 },
+                       ParseCase{ Kind::attack, "20ms", 20.0 }, ParseCase{ Kind::attack, "20 MS", 20.0 },
+                       ParseCase{ Kind::attack, "2 sec", 2000.0 }, ParseCase{ Kind::release, "2s", 2000.0 },
+                       ParseCase{ Kind::release, "1.5 S", 1500.0 }, ParseCase{ Kind::release, "150 ms", 150.0 },
+                       ParseCase{ Kind::release, "2 Hz", std::nullopt },
+                       ParseCase{ Kind::attack, "garbage", std::nullopt },
+                       ParseCase{ Kind::attack, "ms", std::nullopt }, ParseCase{ Kind::mix, "", std::nullopt },
+                       ParseCase{ Kind::mix, "40%", 40.0 }, ParseCase{ Kind::mix, "40,5 %", 40.5 },
+                       ParseCase{ Kind::mix, "40 dB", std::nullopt }, ParseCase{ Kind::frequency, "k", std::nullopt },
+                       ParseCase{ Kind::frequency, ",k", std::nullopt }, ParseCase{ Kind::output, "-3", -3.0 },
+                       ParseCase{ Kind::output, " -.5dB", -0.5 }, ParseCase{ Kind::output, "1e1 dB", 10.0 },
+                       ParseCase{ Kind::output, "2e", std::nullopt }, ParseCase{ Kind::attack, ".25", 0.25 }));
 
 TEST (KnobTable, RangesAndSkewsMatchTheParameters)
 {

@@ -4,6 +4,10 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include <algorithm>
@@ -176,4 +180,30 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 
         sched_yield();
     }
+}
+
+// Writes, as a posted message makes them, found the same way as the lock.
+using WriteFunction = ssize_t (*) (int, const void*, size_t);
+WriteFunction nextWrite = nullptr;
+
+__attribute__ ((constructor (101))) static void findNextWrite()
+{
+    nextWrite = reinterpret_cast<WriteFunction> (dlsym (RTLD_NEXT, "write"));
+}
+
+extern "C" ssize_t write (int fd, const void* data, size_t size)
+{
+    if (counting)
+    {
+        Dl_info caller;
+
+        if (dladdr (__builtin_return_address (0), &caller) != 0 && caller.dli_fbase != hostImage)
+            ++threadCounts.writes;
+    }
+
+    // Only before the next definition has been looked up: the system call itself.
+    if (nextWrite == nullptr)
+        return (ssize_t) syscall (SYS_write, fd, data, size);
+
+    return nextWrite (fd, data, size);
 }

@@ -505,20 +505,6 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 #endif
 }
-
-/** What a host does to show a plug-in's editor: a window of its own holding the editor. */
-struct HostWindow final : public juce::DocumentWindow
-{
-    explicit HostWindow (juce::AudioProcessorEditor& editor)
-        : DocumentWindow ("Host", juce::Colours::black, DocumentWindow::closeButton)
-    {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&editor, true);
-        setVisible (true);
-    }
-
-    ~HostWindow() override { clearContentComponent(); }
-};
 } // namespace
 
 // Opening and closing the editor while the audio thread keeps processing, as users do with a

@@ -46,6 +46,20 @@ struct LoadedPlugin
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
+/** What a host does to show a plug-in's editor: a window of its own holding the editor. */
+struct HostWindow final : public juce::DocumentWindow
+{
+    explicit HostWindow (juce::AudioProcessorEditor& editor)
+        : DocumentWindow ("Host", juce::Colours::black, DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (true);
+        setContentNonOwned (&editor, true);
+        setVisible (true);
+    }
+
+    ~HostWindow() override { clearContentComponent(); }
+};
+
 /** Finds the built bundle of one format and creates an instance of it, as a host does. */
 LoadedPlugin loadPlugin (Format kind);
 

@@ -2,14 +2,19 @@
 #include "AudioThreadCounters.h"
 #include "HostTestOptions.h"
 #include "HostedPlugin.h"
+#include "MessagePump.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <iostream>
 #include <limits>
+#include <thread>
 #include <vector>
 
 using namespace hosted;
@@ -384,3 +389,133 @@ INSTANTIATE_TEST_SUITE_P (Layouts, HostedRealtime, ::testing::ValuesIn (powerOff
                               return std::string (nameOf (c.format)) + "_" + nameOf (c.main) + "_Sidechain"
                                      + nameOf (c.sidechain);
                           });
+
+//==============================================================================
+namespace
+{
+class HostedAutomation : public ::testing::TestWithParam<Format>
+{
+};
+
+/** The host's side of automating the three global parameters: a new value for each, before each
+    block, as a host reads them from its automation lanes on its audio thread.
+*/
+struct GlobalsAutomation
+{
+    explicit GlobalsAutomation (juce::AudioPluginInstance& instance)
+        : power (findParameter (instance, "Power"))
+        , mix (findParameter (instance, "Mix"))
+        , output (findParameter (instance, "Output"))
+    {
+    }
+
+    bool valid() const { return power != nullptr && mix != nullptr && output != nullptr; }
+
+    void beforeBlock (int block) const
+    {
+        mix->setValue ((float) (block % 20) / 20.0f);
+        output->setValue ((float) (block % 15) / 15.0f);
+        power->setValue (block % 32 < 24 ? 1.0f : 0.0f);
+    }
+
+    juce::AudioProcessorParameter *power, *mix, *output;
+};
+} // namespace
+
+// A host automating power, mix and output while the editor is open: the plug-in's part of the audio
+// thread allocates nothing, posts no message to the message thread, and takes no lock beyond those
+// it takes for the same automation with the editor closed (the callback lock and JUCE's listener
+// locks of each changed parameter). An editor whose controls listened to the parameters would be
+// told of every change on the audio thread and answer with a posted message.
+TEST_P (HostedAutomation, OfTheGlobalsWithTheEditorOpenPostsNothingAndLocksNoMore)
+{
+    auto plugin = loadPlugin (GetParam());
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+    ASSERT_TRUE (instance.setBusesLayout (busesLayout (toChannelSet (Set::stereo), toChannelSet (Set::stereo))));
+
+    const GlobalsAutomation automation (instance);
+    ASSERT_TRUE (automation.valid());
+    instance.prepareToPlay (sampleRate, blockSize);
+
+    const int totalChannels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (totalChannels, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+
+    // Blocks on an audio thread of their own, a little apart, while this thread runs the message
+    // loop as a host's main thread does: whatever the plug-in posts is delivered between blocks.
+    constexpr int settlingBlocks = 8, countedBlocks = 160;
+
+    const auto automateAndCount = [&]
+    {
+        AudioThreadCounts counts;
+        std::atomic<bool> finished{ false };
+
+        std::thread audio (
+            [&]
+            {
+                const auto processBlock = [&] (int block)
+                {
+                    automation.beforeBlock (block);
+
+                    for (int ch = 0; ch < totalChannels; ++ch)
+                        for (int i = 0; i < blockSize; ++i)
+                            buffer.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
+
+                    instance.processBlock (buffer, midi);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                };
+
+                for (int block = 0; block < settlingBlocks; ++block)
+                    processBlock (block);
+
+                {
+                    const ScopedAudioThreadCounting counting;
+
+                    for (int block = settlingBlocks; block < settlingBlocks + countedBlocks; ++block)
+                        processBlock (block);
+
+                    counts = counting.counts();
+                }
+
+                finished = true;
+            });
+
+        pumpMessagesUntil ([&] { return finished.load(); }, 30000);
+        audio.join();
+        return counts;
+    };
+
+    const auto closed = automateAndCount();
+
+    AudioThreadCounts open;
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        const HostWindow window (*editor);
+        pumpMessagesFor (100); // the editor's timers are running
+        open = automateAndCount();
+    }
+
+    std::cout << "[          ] per block with the editor closed: " << (double) closed.locks / countedBlocks
+              << " locks on " << closed.numMutexes << " mutexes; open: " << (double) open.locks / countedBlocks
+              << " locks on " << open.numMutexes << " mutexes, " << open.writes << " writes\n";
+
+    EXPECT_EQ (closed.allocations, 0);
+    EXPECT_EQ (open.allocations, 0);
+    EXPECT_EQ (closed.writes, 0);
+    EXPECT_EQ (open.writes, 0);
+    EXPECT_LE (open.locks, closed.locks);
+
+    for (int m = 0; m < open.numMutexes; ++m)
+    {
+        const auto* const end = closed.mutexes.begin() + closed.numMutexes;
+        EXPECT_NE (std::find (closed.mutexes.begin(), end, open.mutexes[(size_t) m]), end)
+            << "a lock taken only with the editor open";
+    }
+
+    instance.releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedAutomation, ::testing::Values (Format::vst3, Format::lv2), formatName);
