@@ -7,6 +7,7 @@
 #include "CorvaneAudioProcessorEditor.h"
 #include "CorvaneGUI.h"
 #include "GraphComponent.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -848,8 +849,7 @@ TEST_F (GraphInteraction, TheHandleDrawnOnTopIsTheOneAClickFinds)
                     {
                         ++seen[slot];
                         const auto pixelCentre = at.toFloat() + juce::Point<float> (0.5f, 0.5f) - origin;
-                        EXPECT_EQ (graph->hitTestAt (pixelCentre).slot, slot)
-                            << "selected " << selected << ", x " << x;
+                        EXPECT_EQ (graph->hitTestAt (pixelCentre).slot, slot) << "selected " << selected << ", x " << x;
                     }
                 }
             }
@@ -991,27 +991,40 @@ TEST_F (GraphInteraction, AMenuItemChosenAfterThePowerWentOffDoesNothing)
 
 TEST_F (GraphInteraction, UndoAndRedoLeaveThePowerAsTheUserSetIt)
 {
+    TestFolder temp;
+    processor->getPresetLibrary().setBaseFolder (temp.folder);
     auto& add = gui->getButton (CorvaneGUI::addButton);
     auto& menuBar = editor->getMenuBar();
 
     switchPower (false);
     clickOn (add);
     EXPECT_EQ (processor->getActiveBandCount(), 0) << "no band added unseen";
+    ASSERT_TRUE (processor->saveUserPreset ("Bypassed"));
 
+    // A band, then the preset saved with the power off: loading it switches the power off.
     switchPower (true);
     clickOn (add);
     ASSERT_EQ (processor->getActiveBandCount(), 1);
-    switchPower (false);
+    ASSERT_TRUE (processor->loadUserPreset ("Bypassed"));
+    ASSERT_FALSE (processor->isPowerOn());
     switchPower (true);
 
+    // Undo takes the load back and redo does it again; the power stays on through both.
     menuBar.refresh();
     clickOn (menuBar.getUndoButton());
-    EXPECT_EQ (processor->getActiveBandCount(), 0);
+    EXPECT_EQ (processor->getActiveBandCount(), 1);
     EXPECT_TRUE (processor->isPowerOn());
 
     gui->grabKeyboardFocus();
     peer->handleKeyPress (
         juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (processor->getActiveBandCount(), 0);
+    EXPECT_TRUE (processor->isPowerOn());
+
+    // Power off, power on, undo: the load is taken back and the power stays on.
+    switchPower (false);
+    switchPower (true);
+    peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (processor->getActiveBandCount(), 1);
     EXPECT_TRUE (processor->isPowerOn());
 }
