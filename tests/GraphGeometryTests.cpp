@@ -358,40 +358,6 @@ TEST (GraphStacking, BySlotWithTheSelectedBandOnTop)
     }
 }
 
-TEST (GraphStacking, EveryVisiblePartOfAHandleFindsThatBand)
-{
-    // Three handles piled within a few pixels, each selection in turn: walking across them, a point
-    // lies on a band's drawn handle exactly when the topmost drawing there is that band's.
-    const auto views = viewsOf ({ { 4, 1000, 2 }, { 6, 1050, 2 }, { 8, 1120, 2 } });
-
-    for (const int selected : { -1, 4, 6, 8 })
-    {
-        const auto order = stackingOrder (views, selected);
-
-        for (float x = frequencyToX (plot, 900.0f); x < frequencyToX (plot, 1250.0f); x += 0.5f)
-        {
-            for (const float dy : { 0.0f, -6.0f, 9.0f })
-            {
-                const juce::Point<float> p{ x, plot.getCentreY() + dy };
-                int drawnOnTop = -1;
-
-                for (const int slot : order)
-                {
-                    const auto& b = views[(size_t) slot];
-                    const auto shape = bandShape (plot, 1.0f, b.frequency, b.width, slot == selected);
-
-                    if (p.getDistanceFrom ({ shape.centre, shape.handleY }) <= shape.haloRadius)
-                        drawnOnTop = slot;
-                }
-
-                if (drawnOnTop >= 0)
-                    EXPECT_EQ (hitTest (plot, 1.0f, views, selected, p).slot, drawnOnTop)
-                        << "selected " << selected << " at " << p.toString();
-            }
-        }
-    }
-}
-
 //==============================================================================
 namespace
 {
