@@ -174,7 +174,7 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
         }
     };
 
-    buttons[addButton].onClick = [this] { addBandAtFrequency (1000.0f); };
+    buttons[addButton].onClick = [this] { addBandInFreeSpace(); };
     buttons[deleteButton].onClick = [this] { deleteSelectedBand(); };
 
     addAndMakeVisible (*graph);
@@ -466,7 +466,7 @@ void CorvaneGUI::selectFirstActiveBand()
 
 void CorvaneGUI::addBandAtFrequency (float hz)
 {
-    if (processor.getActiveBandCount() >= numBands)
+    if (processor.getActiveBandCount() >= numBands || ! acceptsBandEdits())
         return;
 
     const int slot = processor.addBand (newBandSettings (hz));
@@ -475,9 +475,14 @@ void CorvaneGUI::addBandAtFrequency (float hz)
         selectBand (slot);
 }
 
+void CorvaneGUI::addBandInFreeSpace()
+{
+    addBandAtFrequency (graph->freeBandFrequency());
+}
+
 void CorvaneGUI::deleteSelectedBand()
 {
-    if (! isSelectedBandUsable())
+    if (! isSelectedBandUsable() || ! acceptsBandEdits())
         return;
 
     const int deleted = selectedBand;
@@ -607,9 +612,10 @@ void CorvaneGUI::updateValueLabels()
 
 void CorvaneGUI::updateEnablement()
 {
-    const bool usable = isSelectedBandUsable();
+    const bool editable = acceptsBandEdits();
+    const bool usable = isSelectedBandUsable() && editable;
     buttons[deleteButton].setEnabled (usable);
-    buttons[addButton].setEnabled (processor.getActiveBandCount() < numBands);
+    buttons[addButton].setEnabled (editable && processor.getActiveBandCount() < numBands);
 
     for (int k = 0; k < numBandKnobs; ++k)
     {

@@ -74,6 +74,15 @@ public:
     void deleteSelectedBand();
     void refreshControlPanel();
 
+    /** "+ ADD BAND": a band where the graph has room for its handle (see GraphGeometry). */
+    void addBandInFreeSpace();
+
+    /** False while the power is off. The graph, the band values and the meter are faded out then,
+        so the controls that show them take no edits either: nothing changes that nobody can see.
+        The power switch, the global knobs, the presets and the display size keep working.
+    */
+    bool acceptsBandEdits() const noexcept { return processor.isPowerOn(); }
+
     /** max(0.1, min(H / 620, W / 1040)); 1 while the GUI has no size. */
     float getGuiScale() const noexcept;
     int getSelectedBand() const noexcept { return selectedBand; }

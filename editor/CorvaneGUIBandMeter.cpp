@@ -45,7 +45,7 @@ void setThresholdFromMouse (CorvaneGUI& gui, int band, float mouseY)
 bool isOverHandle (CorvaneGUI& gui, juce::Point<float> position)
 {
     const float s = gui.getGuiScale();
-    const bool usable = gui.isSelectedBandUsable();
+    const bool usable = gui.isSelectedBandUsable() && gui.acceptsBandEdits();
     const float threshold = usable ? gui.getProcessor().readBandSettings (gui.getSelectedBand()).threshold : 0.0f;
     return isOverThresholdHandle (BandMeterGeometry::layout (gui.getBandMeterArea(), s), s, usable,
                                   gui.getPowerFadeLevel(), threshold, position);

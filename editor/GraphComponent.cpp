@@ -145,9 +145,16 @@ Hit CorvaneGUI::GraphComponent::hitTestAt (juce::Point<float> position) const
     return GraphGeometry::hitTest (plot, owner.getGuiScale(), readBandViews(), owner.getSelectedBand(), position);
 }
 
+float CorvaneGUI::GraphComponent::freeBandFrequency() const
+{
+    return GraphGeometry::freeBandFrequency (plotArea ((float) getWidth(), (float) getHeight()), owner.getGuiScale(),
+                                             readBandViews());
+}
+
 void CorvaneGUI::GraphComponent::updateCursor (juce::Point<float> position)
 {
-    const auto mode = hitTestAt (position).mode;
+    // With the power off the bands are not shown, so there is nothing to grab.
+    const auto mode = owner.acceptsBandEdits() ? hitTestAt (position).mode : none;
 
     if (mode == lowerEdge || mode == upperEdge)
         setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
@@ -170,7 +177,7 @@ void CorvaneGUI::GraphComponent::mouseExit (const juce::MouseEvent&)
 
 void CorvaneGUI::GraphComponent::mouseDown (const juce::MouseEvent& e)
 {
-    if (! isInsidePlot (plot, e.position))
+    if (! isInsidePlot (plot, e.position) || ! owner.acceptsBandEdits())
         return;
 
     owner.grabKeyboardFocus();
@@ -214,7 +221,7 @@ void CorvaneGUI::GraphComponent::mouseDrag (const juce::MouseEvent& e)
 {
     auto& processor = owner.getProcessor();
 
-    if (gesture == nullptr || ! processor.isBandActive (drag.band))
+    if (gesture == nullptr || ! processor.isBandActive (drag.band) || ! owner.acceptsBandEdits())
         return;
 
     // Only the fields this gesture moves are written; the others keep whatever the host or the
@@ -254,7 +261,7 @@ void CorvaneGUI::GraphComponent::endGesture()
 
 void CorvaneGUI::GraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (! isInsidePlot (plot, e.position) || e.mods.isPopupMenu())
+    if (! isInsidePlot (plot, e.position) || e.mods.isPopupMenu() || ! owner.acceptsBandEdits())
         return;
 
     if (hitTestAt (e.position).slot >= 0)
@@ -268,7 +275,7 @@ void CorvaneGUI::GraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
 void CorvaneGUI::GraphComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     // A wheel turned during a drag would close the drag's transaction early.
-    if (! isInsidePlot (plot, e.position) || gesture != nullptr)
+    if (! isInsidePlot (plot, e.position) || gesture != nullptr || ! owner.acceptsBandEdits())
         return;
 
     auto& processor = owner.getProcessor();
@@ -355,6 +362,10 @@ void CorvaneGUI::GraphComponent::handleMenuResult (int code, int slot, float fre
 {
     auto& processor = owner.getProcessor();
 
+    // The power went off while the menu was open: the bands it names are no longer shown.
+    if (! owner.acceptsBandEdits())
+        return;
+
     switch (code)
     {
         case deleteBandItem:
@@ -372,8 +383,11 @@ void CorvaneGUI::GraphComponent::handleMenuResult (int code, int slot, float fre
         case duplicateBandItem:
             if (processor.isBandActive (slot) && processor.getActiveBandCount() < numBands)
             {
+                // Beside the original, where both can be seen and grabbed.
                 auto copy = processor.getBandSnapshot (slot).settings;
                 copy.active = true;
+                copy.frequency = besideBandFrequency (plotArea ((float) getWidth(), (float) getHeight()),
+                                                      owner.getGuiScale(), readBandViews(), slot);
                 const int added = processor.addBand (copy);
 
                 if (added >= 0)
@@ -583,7 +597,9 @@ void CorvaneGUI::GraphComponent::paint (juce::Graphics& g)
                                                .translated ((float) gridArea.getX(), (float) gridArea.getY()));
         paintSpectra (g);
 
-        for (int slot = 0; slot < numBands; ++slot)
+        const auto views = readBandViews();
+
+        for (const int slot : stackingOrder (views, owner.getSelectedBand()))
             paintBand (g, slot, s);
     }
     else
@@ -667,7 +683,7 @@ void CorvaneGUI::GraphComponent::paintBand (juce::Graphics& g, int slot, float s
     const float r = shape.handleRadius;
     const juce::Point<float> centre{ shape.centre, shape.handleY };
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xA6));
-    g.fillEllipse (juce::Rectangle<float> (2.0f * (r + 2.0f * s), 2.0f * (r + 2.0f * s)).withCentre (centre));
+    g.fillEllipse (juce::Rectangle<float> (2.0f * shape.haloRadius, 2.0f * shape.haloRadius).withCentre (centre));
     const auto disc = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre);
     g.setColour (colour);
     g.fillEllipse (disc);

@@ -36,6 +36,9 @@ public:
     /** The plot area of the last paint; empty before the first one. */
     juce::Rectangle<float> getPlotArea() const noexcept { return plot; }
 
+    /** Where "+ ADD BAND" puts a band: clear of the handles already shown. */
+    float freeBandFrequency() const;
+
     /** The band and the part of it under a point of this component. */
     GraphGeometry::Hit hitTestAt (juce::Point<float> position) const;
 

@@ -94,6 +94,7 @@ BandShape bandShape (juce::Rectangle<float> plot, float s, float frequency, floa
     b.centre = frequencyToX (plot, frequency);
     b.handleY = plot.getCentreY();
     b.handleRadius = handleRadius (s, selected);
+    b.haloRadius = b.handleRadius + 2.0f * s;
     b.region = { b.left, plot.getY(), std::max (b.right - b.left, 2.0f * s), plot.getHeight() };
 
     const float gripWidth = 9.0f * s;
@@ -130,39 +131,59 @@ juce::String readoutText (float width, float gainReductionDb)
 }
 
 //==============================================================================
+BandOrder stackingOrder (const BandViews& bands, int selectedSlot)
+{
+    const bool selectedActive =
+        juce::isPositiveAndBelow (selectedSlot, numBands) && bands[(size_t) selectedSlot].active;
+    BandOrder order;
+
+    for (int slot = 0; slot < numBands; ++slot)
+        if (bands[(size_t) slot].active && ! (selectedActive && slot == selectedSlot))
+            order.slots[(size_t) order.count++] = slot;
+
+    if (selectedActive)
+        order.slots[(size_t) order.count++] = selectedSlot;
+
+    return order;
+}
+
+//==============================================================================
 Hit hitTest (juce::Rectangle<float> plot, float s, const BandViews& bands, int selectedSlot, juce::Point<float> p)
 {
     if (! isInsidePlot (plot, p))
         return {};
 
-    // The selected band first, then the others from the top slot down: the order in which they are
-    // drawn, reversed, so the band on top is found first.
+    // From the top of the drawing down, so the band on top is found first.
+    const auto stacked = stackingOrder (bands, selectedSlot);
     std::array<int, numBands> order{};
-    int count = 0;
-    const bool selectedActive =
-        juce::isPositiveAndBelow (selectedSlot, numBands) && bands[(size_t) selectedSlot].active;
+    std::array<BandShape, numBands> shapes{};
+    const int count = stacked.count;
 
-    if (selectedActive)
-        order[(size_t) count++] = selectedSlot;
-
-    for (int slot = numBands - 1; slot >= 0; --slot)
-        if (bands[(size_t) slot].active && ! (selectedActive && slot == selectedSlot))
-            order[(size_t) count++] = slot;
-
-    const auto shapeOf = [&] (int slot)
+    for (int i = 0; i < count; ++i)
     {
+        const int slot = stacked.slots[(size_t) (count - 1 - i)];
         const auto& b = bands[(size_t) slot];
-        return bandShape (plot, s, b.frequency, b.width, slot == selectedSlot);
+        order[(size_t) i] = slot;
+        shapes[(size_t) i] = bandShape (plot, s, b.frequency, b.width, slot == selectedSlot);
+    }
+
+    const auto distanceToHandle = [&] (int i) {
+        return p.getDistanceSquaredFrom ({ shapes[(size_t) i].centre, shapes[(size_t) i].handleY });
     };
 
+    // Where handles overlap, the one seen at the point is the topmost whose drawing covers it.
+    for (int i = 0; i < count; ++i)
+        if (distanceToHandle (i) <= juce::square (shapes[(size_t) i].haloRadius))
+            return { order[(size_t) i], move };
+
+    // Just outside the drawn handles, the nearest one; on equal distance the upper one.
     int nearest = -1;
     float nearestDistance = 0.0f;
 
     for (int i = 0; i < count; ++i)
     {
-        const auto shape = shapeOf (order[(size_t) i]);
-        const float tolerance = 2.5f * s + shape.handleRadius;
-        const float distance = p.getDistanceSquaredFrom ({ shape.centre, shape.handleY });
+        const float tolerance = 2.5f * s + shapes[(size_t) i].handleRadius;
+        const float distance = distanceToHandle (i);
 
         if (distance <= tolerance * tolerance && (nearest < 0 || distance < nearestDistance))
         {
@@ -176,7 +197,7 @@ Hit hitTest (juce::Rectangle<float> plot, float s, const BandViews& bands, int s
 
     for (int i = 0; i < count; ++i)
     {
-        const auto shape = shapeOf (order[(size_t) i]);
+        const auto& shape = shapes[(size_t) i];
         const float tolerance = (shape.full ? 12.0f : 9.0f) * s;
 
         if (std::abs (p.x - shape.left) <= tolerance)
@@ -188,13 +209,91 @@ Hit hitTest (juce::Rectangle<float> plot, float s, const BandViews& bands, int s
 
     for (int i = 0; i < count; ++i)
     {
-        const auto shape = shapeOf (order[(size_t) i]);
+        const auto& shape = shapes[(size_t) i];
 
         if (! shape.full && p.x >= shape.left && p.x <= shape.right && p.y >= plot.getY() && p.y <= plot.getBottom())
             return { order[(size_t) i], move };
     }
 
     return {};
+}
+
+//==============================================================================
+float handleSpacing (float s)
+{
+    return 2.0f * (handleRadius (s, true) + 2.5f * s);
+}
+
+float freeBandFrequency (juce::Rectangle<float> plot, float s, const BandViews& bands)
+{
+    constexpr float preferredHz = 1000.0f;
+
+    if (plot.getWidth() <= 0.0f)
+        return preferredHz;
+
+    // The plot's ends and every handle, left to right.
+    std::array<float, numBands + 2> marks{};
+    int count = 0;
+    marks[(size_t) count++] = plot.getX();
+    marks[(size_t) count++] = plot.getRight();
+
+    for (const auto& b : bands)
+        if (b.active)
+            marks[(size_t) count++] = frequencyToX (plot, b.frequency);
+
+    std::sort (marks.begin(), marks.begin() + count);
+
+    const float preferredX = frequencyToX (plot, preferredHz);
+    const float spacing = handleSpacing (s);
+    bool preferredIsFree = true;
+
+    for (int i = 1; i < count - 1; ++i)
+        preferredIsFree = preferredIsFree && std::abs (marks[(size_t) i] - preferredX) >= spacing;
+
+    if (preferredIsFree)
+        return preferredHz;
+
+    int widest = 0;
+
+    for (int i = 1; i < count - 1; ++i)
+        if (marks[(size_t) i + 1] - marks[(size_t) i] > marks[(size_t) widest + 1] - marks[(size_t) widest])
+            widest = i;
+
+    return xToFrequency (plot, 0.5f * (marks[(size_t) widest] + marks[(size_t) widest + 1]));
+}
+
+float besideBandFrequency (juce::Rectangle<float> plot, float s, const BandViews& bands, int slot)
+{
+    if (! juce::isPositiveAndBelow (slot, numBands) || ! bands[(size_t) slot].active || plot.getWidth() <= 0.0f)
+        return freeBandFrequency (plot, s, bands);
+
+    const float spacing = handleSpacing (s);
+    const float origin = frequencyToX (plot, bands[(size_t) slot].frequency);
+
+    // A handle this far inside the plot is grabbed all round.
+    const float lowest = plot.getX() + 0.5f * spacing, highest = plot.getRight() - 0.5f * spacing;
+
+    const auto isFree = [&] (float x)
+    {
+        if (x < lowest || x > highest)
+            return false;
+
+        // A hair under the spacing, so a handle exactly one spacing away (the original's twin, say)
+        // leaves the place free.
+        for (int other = 0; other < numBands; ++other)
+            if (other != slot && bands[(size_t) other].active
+                && std::abs (frequencyToX (plot, bands[(size_t) other].frequency) - x) < 0.99f * spacing)
+                return false;
+
+        return true;
+    };
+
+    for (int step = 1; step <= 3; ++step)
+        for (const float side : { 1.0f, -1.0f })
+            if (const float x = origin + side * (float) step * spacing; isFree (x))
+                return xToFrequency (plot, x);
+
+    return freeBandFrequency (plot, s, bands);
 }
 
 //==============================================================================

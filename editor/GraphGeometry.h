@@ -67,6 +67,7 @@ struct BandShape
     float left = 0.0f, right = 0.0f, centre = 0.0f; // x of the edges and the centre line
     float handleY = 0.0f;
     float handleRadius = 0.0f;
+    float haloRadius = 0.0f; // the dark ring drawn around the handle, part of what covers the bands below
     juce::Rectangle<float> region;
     juce::Rectangle<float> lowerGrip, upperGrip;
     juce::Rectangle<int> numberBox;
@@ -78,6 +79,24 @@ BandShape bandShape (juce::Rectangle<float> plot, float scale, float frequency, 
 /** The selected band's read-out box, kept inside the plot horizontally. */
 juce::Rectangle<float> readoutBox (juce::Rectangle<float> plot, float scale, float centreX, float handleY);
 juce::String readoutText (float width, float gainReductionDb);
+
+//==============================================================================
+// Stacking
+/** The active slots from the bottom of the drawing to the top. */
+struct BandOrder
+{
+    std::array<int, numBands> slots{};
+    int count = 0;
+
+    const int* begin() const noexcept { return slots.data(); }
+    const int* end() const noexcept { return slots.data() + count; }
+};
+
+/** The order in which the bands are painted: by slot, the selected band last, so its handle and its
+    read-out lie over every other band. The hit test searches the same order from the top down, so
+    the band a click finds is always the one drawn there.
+*/
+BandOrder stackingOrder (const BandViews& bands, int selectedSlot);
 
 //==============================================================================
 // Hit test
@@ -97,11 +116,31 @@ struct Hit
     bool operator== (const Hit& other) const { return slot == other.slot && mode == other.mode; }
 };
 
-/** Which band and which part of it lies under a point. Handles beat edges and edges beat bodies;
-    the nearest handle wins; among edges and bodies the selected band, then the higher slot wins.
+/** Which band and which part of it lies under a point. Handles beat edges and edges beat bodies.
+    Among handles the one drawn on top where the point is wins; in the slack just outside the drawn
+    handles, the nearest. Among edges and bodies the band higher in the stacking order wins.
 */
 Hit hitTest (juce::Rectangle<float> plot, float scale, const BandViews& bands, int selectedSlot,
              juce::Point<float> point);
+
+//==============================================================================
+// Placing new bands
+/** The least distance between two handles' centres at which both are seen and grabbed whole: the
+    reach of two selected handles side by side.
+*/
+float handleSpacing (float scale);
+
+/** Where a band added without a position of its own goes: on 1 kHz unless a handle is near it,
+    otherwise in the middle of the widest stretch of the plot between two handles, or between a
+    handle and an end of the plot.
+*/
+float freeBandFrequency (juce::Rectangle<float> plot, float scale, const BandViews& bands);
+
+/** Where the copy of the band in a slot goes: one handle spacing beside it, on the right unless
+    that is taken or off the plot, then on the left, then further out. Where there is no room
+    beside it, the band goes where freeBandFrequency puts it.
+*/
+float besideBandFrequency (juce::Rectangle<float> plot, float scale, const BandViews& bands, int slot);
 
 //==============================================================================
 // Gestures

@@ -137,6 +137,10 @@ public:
     juce::String getCurrentPresetName() const override;
     juce::String getCurrentPresetDisplayName() const override;
     bool isCurrentPresetUser() const override;
+
+    /** Undo and redo are refused while the power is off, when the editor shows no band to see
+        them by; they never switch the power themselves.
+    */
     bool canUndo() const override;
     bool canRedo() const override;
     void undo() override;

@@ -3,6 +3,41 @@
 #include "CompactTree.h"
 #include "CorvaneAudioProcessor.h"
 
+namespace
+{
+const juce::Identifier parameterValue{ "value" };
+
+/** The power switch's entry in a state tree; invalid when the tree has none. */
+juce::ValueTree powerEntry (const juce::ValueTree& state)
+{
+    static const juce::Identifier parameterId{ "id" };
+    return state.getChildWithProperty (parameterId, corvane::ParamIds::power);
+}
+
+juce::var powerOf (const juce::ValueTree& state)
+{
+    return powerEntry (state).getProperty (parameterValue);
+}
+
+/** The power switch is a bypass, not an edit: a snapshot is compared and applied with the switch
+    set as it stands, so undo and redo leave it where the user put it last.
+*/
+void setPower (juce::ValueTree& state, const juce::var& value)
+{
+    if (auto entry = powerEntry (state); entry.isValid())
+        entry.setProperty (parameterValue, value, nullptr);
+}
+
+/** Whether two states differ in the preset's modified flag alone, which switching the power sets. */
+bool differOnlyInModifiedFlag (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    static const juce::Identifier modified{ "uiCurrentPresetModified" };
+    auto copy = a.createCopy();
+    copy.setProperty (modified, b.getProperty (modified), nullptr);
+    return copy.isEquivalentTo (b);
+}
+} // namespace
+
 /** One undo step: the state before and after a transaction, packed. */
 class FullStateUndoAction : public juce::UndoableAction
 {
@@ -50,15 +85,21 @@ public:
     size_t getStoredSize() const noexcept { return sizeof (*this) + before.getPackedSize() + after.getPackedSize(); }
 
 private:
-    /** The window size is not an edit: the open editor keeps its size, so the saved one stays too. */
+    /** Neither the window size nor the power switch is an edit: the open editor keeps its size, so
+        the saved one stays too, and the plug-in stays switched as it is.
+    */
     void apply (const CompactTree& state)
     {
         const bool sizeSet = processor->isSavedWindowSizeSet();
         const float width = processor->getSavedWindowWidth();
         const float height = processor->getSavedWindowHeight();
 
+        // Set in the tree rather than afterwards, so the host never sees the switch flip and back.
+        auto tree = state.toValueTree();
+        setPower (tree, processor->isPowerOn() ? 1.0f : 0.0f);
+
         const bool wasSuppressed = processor->suppressModified.exchange (true);
-        processor->applyState (state.toValueTree(), true);
+        processor->applyState (tree, true);
         processor->suppressModified.store (wasSuppressed);
 
         processor->savedWindowWidth.store (width);
@@ -93,7 +134,7 @@ void CorvaneAudioProcessor::commitTransaction()
     if (! transactionOpen)
         return;
 
-    const auto before = std::exchange (pendingBeforeState, {});
+    auto before = std::exchange (pendingBeforeState, {});
     transactionOpen = false;
 
     if (! before.isValid())
@@ -101,7 +142,12 @@ void CorvaneAudioProcessor::commitTransaction()
 
     const auto after = captureState();
 
-    if (before.isEquivalentTo (after))
+    // A gesture that only switched the power (or during which the host did) is no step, even
+    // though the switch marked the preset modified.
+    const bool powerSwitched = powerOf (before) != powerOf (after);
+    setPower (before, powerOf (after));
+
+    if (before.isEquivalentTo (after) || (powerSwitched && differOnlyInModifiedFlag (before, after)))
         return;
 
     auto action = std::make_unique<FullStateUndoAction> (*this, before, after);
@@ -115,13 +161,15 @@ void CorvaneAudioProcessor::cancelTransaction()
     transactionOpen = false;
 }
 
+// With the power off the editor shows neither the bands nor their values, so a step taken back
+// or done again then would change what nobody can see.
 bool CorvaneAudioProcessor::canUndo() const
 {
-    return undoManager.canUndo();
+    return isPowerOn() && undoManager.canUndo();
 }
 bool CorvaneAudioProcessor::canRedo() const
 {
-    return undoManager.canRedo();
+    return isPowerOn() && undoManager.canRedo();
 }
 
 void CorvaneAudioProcessor::undo()

@@ -182,9 +182,12 @@ TEST (FactoryPresets, UndoAndRedoRestoreBandsGlobalsAndPresetFields)
     const auto after = processor.captureState();
     EXPECT_EQ (valueOf (processor, "power"), 1.0f);
 
+    // Everything comes back but the power, which the load switched on: undo leaves it as it is.
     processor.undo();
-    EXPECT_TRUE (processor.captureState().isEquivalentTo (before));
-    EXPECT_EQ (valueOf (processor, "power"), 0.0f);
+    auto beforeWithPowerOn = before.createCopy();
+    beforeWithPowerOn.getChildWithProperty ("id", "power").setProperty ("value", 1.0f, nullptr);
+    EXPECT_TRUE (processor.captureState().isEquivalentTo (beforeWithPowerOn));
+    EXPECT_EQ (valueOf (processor, "power"), 1.0f);
     EXPECT_EQ (processor.getActiveBandCount(), bandsBefore);
     EXPECT_EQ (processor.getCurrentPresetName(), "My Mix");
     EXPECT_TRUE (processor.isCurrentPresetUser());

@@ -237,22 +237,35 @@ INSTANTIATE_TEST_SUITE_P (
         HitCase{ "handle reach 13.5 px selected, diagonal", { { 2, 1000, 10 } }, 2, 1, 1000, 9.5f, 9.5f, { 2, move } },
         HitCase{ "beyond the selected handle reach", { { 2, 1000, 10 } }, 2, 1, 1000, 9.6f, 9.6f, { -1, none } },
         HitCase{ "handle reach scales", { { 2, 1000, 10 } }, -1, 2, 1000, 0, -22.9f, { 2, move } },
-        HitCase{ "nearest handle wins over the selected one",
+        // Overlapping handles: the one drawn on top where the point is, even when another's centre
+        // is nearer; where a lower one shows beside the upper, the lower one.
+        HitCase{ "the selected handle lies on top", { { 2, 1000, 2 }, { 5, 1100, 2 } }, 2, 1, 1000, 8, 0, { 2, move } },
+        HitCase{ "the selected handle covers the centre of another",
                  { { 2, 1000, 2 }, { 5, 1100, 2 } },
                  2,
                  1,
-                 1000,
-                 8,
+                 1100,
+                 -3,
                  0,
-                 { 5, move } },
-        HitCase{ "nearest handle wins over the higher slot",
+                 { 2, move } },
+        HitCase{
+            "a higher slot lies over a lower one", { { 2, 1000, 2 }, { 5, 1100, 2 } }, -1, 1, 1000, 5, 0, { 5, move } },
+        HitCase{ "a lower handle where it shows beside the upper one",
                  { { 2, 1000, 2 }, { 5, 1100, 2 } },
                  -1,
                  1,
                  1000,
-                 5,
+                 -8,
                  0,
                  { 2, move } },
+        HitCase{ "an unselected handle where it shows beside the selected one",
+                 { { 2, 1000, 2 }, { 5, 1100, 2 } },
+                 2,
+                 1,
+                 1100,
+                 5,
+                 0,
+                 { 5, move } },
         HitCase{ "handle beats an edge", { { 2, 1000, 2 }, { 7, 2000, 2 } }, 7, 1, 1000, 0, 0, { 2, move } },
         HitCase{ "edge beats a body", { { 2, 1000, 2 }, { 7, 2000, 2 } }, 2, 1, 1000, 0, -150, { 7, lowerEdge } },
         HitCase{ "edge tolerance 9 px", { { 2, 1000, 2 } }, -1, 1, 2000, 8.9f, -150, { 2, upperEdge } },
@@ -298,6 +311,170 @@ INSTANTIATE_TEST_SUITE_P (
         HitCase{ "under the plot", { { 2, 1000, 2 } }, -1, 1, 1000, 0, 195, { -1, none } },
         HitCase{ "inactive selection is ignored", { { 2, 1000, 2 } }, 5, 1, 1000, 0, 0, { 2, move } },
         HitCase{ "empty plot", {}, -1, 1, 1000, 0, 0, { -1, none } }));
+
+//==============================================================================
+namespace
+{
+BandViews viewsOf (std::initializer_list<PlacedBand> bands)
+{
+    BandViews views{};
+
+    for (const auto& b : bands)
+        views[(size_t) b.slot] = { true, b.frequency, b.width };
+
+    return views;
+}
+} // namespace
+
+TEST (GraphStacking, BySlotWithTheSelectedBandOnTop)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> active;
+        int selected;
+        std::vector<int> expected; // bottom first
+    };
+
+    const Case cases[]{
+        { "none", {}, -1, {} },
+        { "by slot", { 7, 2, 4 }, -1, { 2, 4, 7 } },
+        { "selected on top", { 2, 4, 7 }, 4, { 2, 7, 4 } },
+        { "selected lowest slot on top", { 0, 5, 9 }, 0, { 5, 9, 0 } },
+        { "inactive selection ignored", { 1, 3 }, 6, { 1, 3 } },
+        { "selection out of range", { 1, 3 }, 12, { 1, 3 } },
+        { "all ten", { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, 6, { 0, 1, 2, 3, 4, 5, 7, 8, 9, 6 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        BandViews views{};
+
+        for (const int slot : c.active)
+            views[(size_t) slot].active = true;
+
+        const auto order = stackingOrder (views, c.selected);
+        EXPECT_EQ (std::vector<int> (order.begin(), order.end()), c.expected) << c.name;
+    }
+}
+
+//==============================================================================
+namespace
+{
+/** x of a frequency, so the cases below read in pixels from a handle. */
+float xOf (float hz)
+{
+    return frequencyToX (plot, hz);
+}
+
+float hzAt (float x)
+{
+    return xToFrequency (plot, x);
+}
+} // namespace
+
+TEST (GraphPlacement, HandlesAreSpacedByTwoSelectedReaches)
+{
+    EXPECT_FLOAT_EQ (handleSpacing (1.0f), 27.0f);
+    EXPECT_FLOAT_EQ (handleSpacing (0.5f), 13.5f);
+}
+
+TEST (GraphPlacement, AFreeBandGoesOn1kHzOrIntoTheWidestGap)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<PlacedBand> bands;
+        float scale;
+        float expectedHz;
+    };
+
+    const float x1k = xOf (1000.0f);
+    const Case cases[]{
+        { "no band", {}, 1.0f, 1000.0f },
+        { "1 kHz free", { { 0, 2000.0f, 2.0f } }, 1.0f, 1000.0f },
+        { "a handle just far enough", { { 0, hzAt (x1k + 27.5f), 2.0f } }, 1.0f, 1000.0f },
+        { "a handle near 1 kHz", { { 0, hzAt (x1k + 26.0f), 2.0f } }, 1.0f, hzAt (0.5f * (plot.getX() + x1k + 26.0f)) },
+        { "nearness scales", { { 0, hzAt (x1k + 30.0f), 2.0f } }, 2.0f, hzAt (0.5f * (plot.getX() + x1k + 30.0f)) },
+        { "second band", { { 0, 1000.0f, 2.0f } }, 1.0f, std::sqrt (20.0f * 1000.0f) },
+        { "third band",
+          { { 0, 1000.0f, 2.0f }, { 1, std::sqrt (20.0f * 1000.0f), 2.0f } },
+          1.0f,
+          std::sqrt (1000.0f * 20000.0f) },
+        { "a full band's handle counts", { { 3, 1000.0f, 10.0f } }, 1.0f, std::sqrt (20.0f * 1000.0f) },
+        { "between two handles",
+          { { 0, 20.0f, 1.0f }, { 5, 1000.0f, 1.0f }, { 2, 100.0f, 1.0f }, { 9, 20000.0f, 1.0f } },
+          1.0f,
+          std::sqrt (1000.0f * 20000.0f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        BandViews views{};
+
+        for (const auto& b : c.bands)
+            views[(size_t) b.slot] = { true, b.frequency, b.width };
+
+        EXPECT_TRUE (isCloseRelative (freeBandFrequency (plot, c.scale, views), c.expectedHz, 1.0e-3f)) << c.name;
+    }
+
+    // Inactive bands take no room, and without a plot there is nothing to measure.
+    BandViews inactive{};
+    inactive[0] = { false, 1000.0f, 2.0f };
+    EXPECT_EQ (freeBandFrequency (plot, 1.0f, inactive), 1000.0f);
+    EXPECT_EQ (freeBandFrequency ({}, 1.0f, viewsOf ({ { 0, 1000.0f, 2.0f } })), 1000.0f);
+}
+
+TEST (GraphPlacement, ACopyGoesBesideItsOriginal)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<PlacedBand> bands;
+        int slot;
+        float expectedX;
+    };
+
+    const float x0 = xOf (1000.0f);
+    const float right = plot.getRight(), left = plot.getX();
+    const Case cases[]{
+        { "right of it", { { 3, 1000.0f, 2.0f } }, 3, x0 + 27.0f },
+        { "on a stack of twins", { { 0, 1000.0f, 2.0f }, { 1, 1000.0f, 2.0f }, { 2, 1000.0f, 2.0f } }, 2, x0 + 27.0f },
+        { "left when the right is taken", { { 3, 1000.0f, 2.0f }, { 4, hzAt (x0 + 40.0f), 2.0f } }, 3, x0 - 27.0f },
+        { "further out when both sides are taken",
+          { { 3, 1000.0f, 2.0f }, { 4, hzAt (x0 + 27.0f), 2.0f }, { 5, hzAt (x0 - 27.0f), 2.0f } },
+          3,
+          x0 + 54.0f },
+        { "left at the top end", { { 3, hzAt (right - 20.0f), 2.0f } }, 3, right - 47.0f },
+        { "on the top end itself", { { 3, 20000.0f, 2.0f } }, 3, right - 27.0f },
+        { "right at the bottom end", { { 3, 20.0f, 2.0f } }, 3, left + 27.0f },
+        { "no room beside it",
+          { { 0, 1000.0f, 2.0f },
+            { 1, hzAt (x0 + 27.0f), 2.0f },
+            { 2, hzAt (x0 + 54.0f), 2.0f },
+            { 4, hzAt (x0 + 81.0f), 2.0f },
+            { 5, hzAt (x0 - 27.0f), 2.0f },
+            { 6, hzAt (x0 - 54.0f), 2.0f },
+            { 7, hzAt (x0 - 81.0f), 2.0f } },
+          0,
+          0.5f * (left + x0 - 81.0f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        BandViews views{};
+
+        for (const auto& b : c.bands)
+            views[(size_t) b.slot] = { true, b.frequency, b.width };
+
+        EXPECT_NEAR (xOf (besideBandFrequency (plot, 1.0f, views, c.slot)), c.expectedX, 0.01f) << c.name;
+    }
+
+    // Beside a slot that is not shown there is nothing to go by.
+    const auto one = viewsOf ({ { 0, 1000.0f, 2.0f } });
+    EXPECT_EQ (besideBandFrequency (plot, 1.0f, one, 5), freeBandFrequency (plot, 1.0f, one));
+    EXPECT_EQ (besideBandFrequency (plot, 1.0f, one, -1), freeBandFrequency (plot, 1.0f, one));
+}
 
 //==============================================================================
 TEST (GraphGestures, MovingClampsToTheRangeAndKeepsTheGrabDistance)

@@ -144,6 +144,64 @@ TEST_F (History, UndoAndRedoLeaveTheSavedWindowSizeAsItIs)
     EXPECT_EQ (processor.getSavedWindowWidth(), 1500.0f);
 }
 
+TEST_F (History, UndoAndRedoLeaveThePowerAsItIs)
+{
+    // The power at the time of the edit and at the time of the undo: a snapshot holds the power of
+    // its moment, which undo and redo must not bring back. While the power is off they are refused.
+    struct Case
+    {
+        bool onDuringEdit, onAtUndo;
+    };
+
+    for (const auto c : { Case{ false, true }, Case{ true, true }, Case{ true, false }, Case{ false, false } })
+    {
+        SCOPED_TRACE (juce::String ("power during the edit ") + (c.onDuringEdit ? "on" : "off") + ", at the undo "
+                      + (c.onAtUndo ? "on" : "off"));
+        processor.deactivateAllBands();
+        processor.getUndoManager().clearUndoHistory();
+
+        setParameter (processor, "power", c.onDuringEdit ? 1.0f : 0.0f);
+        processor.addBand (bandAt (500.0f)); // a host's automation or a preset, say
+        setParameter (processor, "power", c.onAtUndo ? 1.0f : 0.0f);
+
+        EXPECT_EQ (processor.canUndo(), c.onAtUndo);
+        processor.undo();
+        EXPECT_EQ (processor.isPowerOn(), c.onAtUndo);
+        EXPECT_EQ (processor.isBandActive (0), ! c.onAtUndo) << "undone only with the power on";
+
+        EXPECT_EQ (processor.canRedo(), c.onAtUndo);
+        processor.redo();
+        EXPECT_EQ (processor.isPowerOn(), c.onAtUndo);
+        EXPECT_TRUE (processor.isBandActive (0));
+    }
+}
+
+TEST_F (History, SwitchingThePowerIsNoStep)
+{
+    processor.beginTransaction ("Global Control");
+    setParameter (processor, "power", 0.0f);
+    processor.commitTransaction();
+    EXPECT_TRUE (processor.getUndoManager().getUndoDescriptions().isEmpty());
+
+    // In a gesture that also changed something else, only the other change is taken back and done
+    // again: the power stays where the user has put it since.
+    setParameter (processor, "power", 1.0f);
+    processor.beginTransaction ("Global Control");
+    setParameter (processor, "mix", 30.0f);
+    setParameter (processor, "power", 0.0f);
+    processor.commitTransaction();
+    ASSERT_EQ (undoSteps (processor), 1);
+
+    setParameter (processor, "power", 1.0f);
+    processor.undo();
+    EXPECT_EQ (valueOf (processor, "mix"), 100.0f);
+    EXPECT_TRUE (processor.isPowerOn());
+
+    processor.redo();
+    EXPECT_EQ (valueOf (processor, "mix"), 30.0f);
+    EXPECT_TRUE (processor.isPowerOn());
+}
+
 TEST_F (History, AddBandTakesTheLowestFreeSlot)
 {
     for (int i = 0; i < 4; ++i)

@@ -7,6 +7,7 @@
 #include "CorvaneAudioProcessorEditor.h"
 #include "CorvaneGUI.h"
 #include "GraphComponent.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,45 @@ protected:
 
     juce::String undoName() const { return processor->getUndoManager().getUndoDescription(); }
 
+    /** A click with real mouse events in the middle of a component of the editor. */
+    void clickOn (juce::Component& c)
+    {
+        const auto centre = c.getLocalBounds().getCentre().toFloat();
+        press (centre, &c);
+        release (centre, &c);
+    }
+
+    /** Switches the power with the POWER button and lets the fade run its course. */
+    void switchPower (bool on)
+    {
+        if (processor->isPowerOn() != on)
+            clickOn (gui->getButton (CorvaneGUI::powerButton));
+
+        ASSERT_EQ (processor->isPowerOn(), on);
+
+        for (int i = 0; i < 10; ++i)
+            gui->runTimerTick();
+
+        paintOnce();
+    }
+
+    /** Puts a band into a given slot without an undo step. */
+    void placeBand (int slot, float hz, float width = 2.0f)
+    {
+        corvane::BandSettings s;
+        s.active = true;
+        s.frequency = hz;
+        s.width = width;
+        processor->setBandSettings (slot, s, false);
+        gui->runTimerTick();
+        paintOnce();
+    }
+
+    float handleX (int slot) const
+    {
+        return frequencyToX (graph->getPlotArea(), processor->readBandSettings (slot).frequency);
+    }
+
     std::unique_ptr<CorvaneAudioProcessor> processor;
     std::unique_ptr<CorvaneAudioProcessorEditor> editor;
     juce::ComponentPeer* peer = nullptr;
@@ -438,12 +478,13 @@ TEST_F (GraphInteraction, BandMenuResults)
     EXPECT_EQ (processor->readBandSettings (slot).width, 10.0f);
     EXPECT_EQ (undoName(), "Edit Band");
 
-    // Duplicate: a copy with the same frequency and width in a new slot, which is selected.
+    // Duplicate: a copy of the band beside it in a new slot, which is selected.
     rightClick (onGraph (2000.0f, 0.0f));
     chooseMenuItem (1);
     const int copy = gui->getSelectedBand();
     ASSERT_NE (copy, slot);
-    EXPECT_EQ (processor->readBandSettings (copy).frequency, 2000.0f);
+    EXPECT_NEAR (frequencyToX (graph->getPlotArea(), processor->readBandSettings (copy).frequency),
+                 frequencyToX (graph->getPlotArea(), 2000.0f) + handleSpacing (gui->getGuiScale()), 0.01f);
     EXPECT_EQ (processor->readBandSettings (copy).width, 10.0f);
     EXPECT_EQ (undoName(), "Add Band");
 
@@ -770,4 +811,220 @@ TEST_F (GraphInteraction, BandMeterShowsBarsOnlyForAUsableBandWithPowerOn)
         gui->runTimerTick();
 
     EXPECT_EQ (pixelAt (inTrough), 0xFF020406u) << "the dark box of a meter with the power off";
+}
+
+//==============================================================================
+TEST_F (GraphInteraction, TheHandleDrawnOnTopIsTheOneAClickFinds)
+{
+    // Bands 5 and 7 with their handles half over each other: whichever is selected lies on top, and
+    // wherever a pixel shows one of them, a click there finds that one.
+    const float s = gui->getGuiScale();
+    const auto plot = graph->getPlotArea();
+    placeBand (4, 1000.0f);
+    placeBand (6, xToFrequency (plot, frequencyToX (plot, 1000.0f) + 12.0f * s));
+    const auto origin = graph->getBoundsInParent().getPosition().toFloat();
+
+    for (const int selected : { 4, 6 })
+    {
+        gui->selectBand (selected);
+        const auto image = gui->renderToImage();
+        std::map<int, int> seen;
+
+        for (float x = handleX (4) - 16.0f * s; x <= handleX (6) + 16.0f * s; x += 1.0f)
+        {
+            for (const float dy : { -0.7f, 0.7f })
+            {
+                const juce::Point<float> p{ x, plot.getCentreY() + dy * 9.0f * s };
+                const auto at = (origin + p).roundToInt();
+                const auto pixel = image.getPixelAt (at.x, at.y);
+
+                for (const int slot : { 4, 6 })
+                {
+                    const auto colour = BandColours::forSlot (slot);
+
+                    // The regions of the bands drawn later tint a handle a little.
+                    if (std::abs (pixel.getRed() - colour.getRed()) <= 14
+                        && std::abs (pixel.getGreen() - colour.getGreen()) <= 14
+                        && std::abs (pixel.getBlue() - colour.getBlue()) <= 14)
+                    {
+                        ++seen[slot];
+                        const auto pixelCentre = at.toFloat() + juce::Point<float> (0.5f, 0.5f) - origin;
+                        EXPECT_EQ (graph->hitTestAt (pixelCentre).slot, slot) << "selected " << selected << ", x " << x;
+                    }
+                }
+            }
+        }
+
+        EXPECT_GT (seen[4], 4) << "selected " << selected;
+        EXPECT_GT (seen[6], 4) << "selected " << selected;
+
+        // Between the two centres the selected handle is drawn, and the band menu names it.
+        rightClick ({ 0.5f * (handleX (4) + handleX (6)), plot.getCentreY() });
+        EXPECT_EQ (graph->getLastMenuItems().front().text, "Delete Band " + juce::String (selected + 1));
+        EXPECT_EQ (gui->getSelectedBand(), selected);
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump();
+    }
+}
+
+TEST_F (GraphInteraction, NewBandsAndCopiesLandWhereTheyCanBeSeenAndGrabbed)
+{
+    auto& add = gui->getButton (CorvaneGUI::addButton);
+
+    for (int i = 0; i < 3; ++i)
+        clickOn (add);
+
+    ASSERT_EQ (processor->getActiveBandCount(), 3);
+    EXPECT_FLOAT_EQ (processor->readBandSettings (0).frequency, 1000.0f);
+    paintOnce();
+
+    // A copy of the first band, from its menu.
+    rightClick (onGraph (1000.0f));
+    chooseMenuItem (1);
+    ASSERT_EQ (processor->getActiveBandCount(), 4);
+    const int copy = gui->getSelectedBand();
+    EXPECT_EQ (processor->readBandSettings (copy).width, processor->readBandSettings (0).width);
+
+    const float spacing = handleSpacing (gui->getGuiScale());
+
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_GE (std::abs (handleX (a) - handleX (b)), 0.99f * spacing) << a << " and " << b;
+
+    // Every one of them is grabbed where its handle is drawn.
+    for (const int slot : { 2, 0, 3, 1 })
+    {
+        const juce::Point<float> handle{ handleX (slot), graph->getPlotArea().getCentreY() };
+        press (handle);
+        release (handle);
+        EXPECT_EQ (gui->getSelectedBand(), slot);
+        paintOnce();
+    }
+
+    EXPECT_EQ (processor->getUndoManager().getUndoDescriptions(),
+               juce::StringArray ({ "Add Band", "Add Band", "Add Band", "Add Band" }));
+}
+
+TEST_F (GraphInteraction, WithThePowerOffNothingThatIsHiddenTakesEdits)
+{
+    const int slot = addBand (1000.0f);
+    addBand (100.0f, 1.0f);
+    wheel (onGraph (1000.0f, 100.0f), 0.2f); // one step to undo
+    gui->selectBand (slot);
+    gui->grabKeyboardFocus();
+    switchPower (false);
+    const auto before = processor->captureState();
+
+    // The graph: drag, wheel, double-click, a click on another band, the band menu.
+    drag (onGraph (1000.0f), onGraph (1000.0f) + juce::Point<float> (80.0f, 0.0f));
+    wheel (onGraph (1000.0f, 100.0f), 0.5f);
+    const auto empty = onGraph (5000.0f, 50.0f);
+    press (empty);
+    send (empty, {});
+    press (empty);
+    release (empty);
+    press (onGraph (100.0f));
+    release (onGraph (100.0f));
+    EXPECT_EQ (gui->getSelectedBand(), slot);
+    rightClick (onGraph (1000.0f));
+    EXPECT_EQ (findMenuWindow (editor.get()), nullptr);
+    send (onGraph (1000.0f), {});
+    EXPECT_EQ (graph->getMouseCursor(), juce::MouseCursor::NormalCursor);
+
+    // The header's band buttons and the band panel.
+    for (const auto b : { CorvaneGUI::addButton, CorvaneGUI::deleteButton, CorvaneGUI::mainButton,
+                          CorvaneGUI::sidechainButton, CorvaneGUI::fullButton })
+    {
+        EXPECT_FALSE (gui->getButton (b).isEnabled()) << b;
+        clickOn (gui->getButton (b));
+    }
+
+    for (int k = 0; k < CorvaneGUI::numBandKnobs; ++k)
+    {
+        auto& knob = gui->getKnob ((CorvaneGUI::Knob) k);
+        EXPECT_FALSE (knob.isEnabled()) << k;
+        EXPECT_FALSE (gui->getValueLabel ((CorvaneGUI::Knob) k).isEnabled()) << k;
+        const auto centre = knob.getLocalBounds().getCentre().toFloat();
+        drag (centre, centre - juce::Point<float> (0.0f, 60.0f), &knob);
+    }
+
+    // The keys and the menu bar's Undo and Redo.
+    EXPECT_TRUE (gui->hasKeyboardFocus (true));
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::deleteKey));
+    peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    auto& menuBar = editor->getMenuBar();
+    menuBar.refresh();
+    EXPECT_FALSE (menuBar.getUndoButton().isEnabled());
+    clickOn (menuBar.getUndoButton());
+
+    gui->runTimerTick();
+    EXPECT_TRUE (processor->captureState().isEquivalentTo (before)) << "something changed unseen";
+    EXPECT_EQ (undoSteps(), 1);
+
+    // What works with the power off: the switch itself, the presets and the display size.
+    EXPECT_TRUE (gui->getButton (CorvaneGUI::powerButton).isEnabled());
+    EXPECT_TRUE (menuBar.getPresetButton().isEnabled());
+    EXPECT_TRUE (menuBar.getSettingsButton().isEnabled());
+
+    // With the power on again, all of it takes edits again.
+    switchPower (true);
+    menuBar.refresh();
+    EXPECT_TRUE (menuBar.getUndoButton().isEnabled());
+    EXPECT_TRUE (gui->getKnob (CorvaneGUI::ratioKnob).isEnabled());
+    drag (onGraph (1000.0f), onGraph (1000.0f) + juce::Point<float> (80.0f, 0.0f));
+    EXPECT_GT (processor->readBandSettings (slot).frequency, 1200.0f);
+    EXPECT_EQ (undoSteps(), 2);
+}
+
+TEST_F (GraphInteraction, AMenuItemChosenAfterThePowerWentOffDoesNothing)
+{
+    const int slot = addBand (2000.0f, 1.0f);
+    rightClick (onGraph (2000.0f, 100.0f));
+
+    // The host switches the power off while the menu is open; then "Delete Band 1" is chosen.
+    processor->getParameterTree().getParameter ("power")->setValueNotifyingHost (0.0f);
+    chooseMenuItem (0);
+
+    EXPECT_TRUE (processor->isBandActive (slot));
+    EXPECT_EQ (undoSteps(), 0);
+}
+
+TEST_F (GraphInteraction, UndoAndRedoLeaveThePowerAsTheUserSetIt)
+{
+    TestFolder temp;
+    processor->getPresetLibrary().setBaseFolder (temp.folder);
+    auto& add = gui->getButton (CorvaneGUI::addButton);
+    auto& menuBar = editor->getMenuBar();
+
+    switchPower (false);
+    clickOn (add);
+    EXPECT_EQ (processor->getActiveBandCount(), 0) << "no band added unseen";
+    ASSERT_TRUE (processor->saveUserPreset ("Bypassed"));
+
+    // A band, then the preset saved with the power off: loading it switches the power off.
+    switchPower (true);
+    clickOn (add);
+    ASSERT_EQ (processor->getActiveBandCount(), 1);
+    ASSERT_TRUE (processor->loadUserPreset ("Bypassed"));
+    ASSERT_FALSE (processor->isPowerOn());
+    switchPower (true);
+
+    // Undo takes the load back and redo does it again; the power stays on through both.
+    menuBar.refresh();
+    clickOn (menuBar.getUndoButton());
+    EXPECT_EQ (processor->getActiveBandCount(), 1);
+    EXPECT_TRUE (processor->isPowerOn());
+
+    gui->grabKeyboardFocus();
+    peer->handleKeyPress (
+        juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (processor->getActiveBandCount(), 0);
+    EXPECT_TRUE (processor->isPowerOn());
+
+    // Power off, power on, undo: the load is taken back and the power stays on.
+    switchPower (false);
+    switchPower (true);
+    peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (processor->getActiveBandCount(), 1);
+    EXPECT_TRUE (processor->isPowerOn());
 }
