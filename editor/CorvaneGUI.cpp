@@ -617,10 +617,11 @@ void CorvaneGUI::updateEnablement()
     buttons[deleteButton].setEnabled (usable);
     buttons[addButton].setEnabled (editable && processor.getActiveBandCount() < numBands);
 
-    for (int k = 0; k < numBandKnobs; ++k)
+    // The global knobs fade out with the power like everything else but the switch itself.
+    for (int k = 0; k < numKnobs; ++k)
     {
-        knobs[(size_t) k].setEnabled (usable);
-        valueLabels[(size_t) k].setEnabled (usable);
+        knobs[(size_t) k].setEnabled (k < numBandKnobs ? usable : editable);
+        valueLabels[(size_t) k].setEnabled (k < numBandKnobs ? usable : editable);
     }
 
     for (int b = mainButton; b <= fullButton; ++b)

@@ -93,7 +93,10 @@ protected:
     }
 
     /** Paints the GUI as a frame would, which also lays out the plot the mouse works on. */
-    void paintOnce() { gui->renderToImage(); }
+    void paintOnce()
+    {
+        gui->renderToImage();
+    }
 
     /** Delivers the pending messages for a while: asynchronous menu results, repaints. */
     static void pump (int ms = 30)
@@ -124,7 +127,10 @@ protected:
         return { frequencyToX (plot, hz), plot.getCentreY() + dy };
     }
 
-    juce::Point<float> inPeer (juce::Component& c, juce::Point<float> p) const { return editor->getLocalPoint (&c, p); }
+    juce::Point<float> inPeer (juce::Component& c, juce::Point<float> p) const
+    {
+        return editor->getLocalPoint (&c, p);
+    }
 
     void send (juce::Point<float> graphPoint, juce::ModifierKeys mods, juce::Component* c = nullptr)
     {
@@ -226,7 +232,10 @@ protected:
         return n;
     }
 
-    juce::String undoName() const { return processor->getUndoManager().getUndoDescription(); }
+    juce::String undoName() const
+    {
+        return processor->getUndoManager().getUndoDescription();
+    }
 
     /** A click with real mouse events in the middle of a component of the editor. */
     void clickOn (juce::Component& c)
@@ -239,6 +248,8 @@ protected:
     /** Switches the power with the POWER button and lets the fade run its course. */
     void switchPower (bool on)
     {
+        gui->runTimerTick(); // the switch shows the power as the timer last saw it, as for a user
+
         if (processor->isPowerOn() != on)
             clickOn (gui->getButton (CorvaneGUI::powerButton));
 
@@ -931,7 +942,7 @@ TEST_F (GraphInteraction, WithThePowerOffNothingThatIsHiddenTakesEdits)
     send (onGraph (1000.0f), {});
     EXPECT_EQ (graph->getMouseCursor(), juce::MouseCursor::NormalCursor);
 
-    // The header's band buttons and the band panel.
+    // The header's band buttons and the control panel.
     for (const auto b : { CorvaneGUI::addButton, CorvaneGUI::deleteButton, CorvaneGUI::mainButton,
                           CorvaneGUI::sidechainButton, CorvaneGUI::fullButton })
     {
@@ -939,7 +950,8 @@ TEST_F (GraphInteraction, WithThePowerOffNothingThatIsHiddenTakesEdits)
         clickOn (gui->getButton (b));
     }
 
-    for (int k = 0; k < CorvaneGUI::numBandKnobs; ++k)
+    // Every knob, Mix and Output too: they fade out with the rest.
+    for (int k = 0; k < CorvaneGUI::numKnobs; ++k)
     {
         auto& knob = gui->getKnob ((CorvaneGUI::Knob) k);
         EXPECT_FALSE (knob.isEnabled()) << k;
