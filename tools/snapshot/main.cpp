@@ -14,9 +14,9 @@
 // the save dialog (dialog-save.png) open over it. Menus and dialogs are windows: this needs a display.
 //
 // --dialogs writes, for each --size, the preset dialogs over the editor with a user preset whose
-// name mixes scripts: save (dialog-save-SIZE.png), delete (dialog-delete-SIZE.png), the message
-// after saving under a name that file names cannot hold as typed (dialog-saved-SIZE.png) and the
-// invalid-name message (dialog-invalid-SIZE.png).
+// name mixes scripts: the preset menu (menu-presets-SIZE.png), save (dialog-save-SIZE.png), delete
+// (dialog-delete-SIZE.png), the message after saving under a name that file names cannot hold as typed
+// (dialog-saved-SIZE.png) and the invalid-name message (dialog-invalid-SIZE.png).
 #include "BenchProcessor.h"
 #include "CorvaneAudioProcessorEditor.h"
 #include "EditorSizing.h"
@@ -273,7 +273,10 @@ bool snapshotDialogs (BenchProcessor& bench, int percent, const juce::File& out)
     auto& flows = bar.getPresetFlows();
     const auto suffix = "-" + juce::String (percent) + ".png";
     bool ok = snapshotWithPopup (
-        *editor, [&] { bar.showSaveDialog(); }, out.getChildFile ("dialog-save" + suffix));
+        *editor, [&] { bar.showPresetMenu(); }, out.getChildFile ("menu-presets" + suffix));
+    ok = snapshotWithPopup (
+             *editor, [&] { bar.showSaveDialog(); }, out.getChildFile ("dialog-save" + suffix))
+         && ok;
     ok = snapshotWithPopup (
              *editor, [&] { flows.openDeleteConfirmation (name); }, out.getChildFile ("dialog-delete" + suffix))
          && ok;
