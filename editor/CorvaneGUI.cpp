@@ -124,7 +124,7 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
     , rotaryLookAndFeel (std::make_unique<RotaryLookAndFeel> (*this))
     , buttonLookAndFeel (std::make_unique<ButtonLookAndFeel> (*this))
     , valueLabelLookAndFeel (std::make_unique<ValueLabelLookAndFeel>())
-    , popupMenuLookAndFeel (std::make_unique<PopupMenuLookAndFeel>())
+    , popupMenuLookAndFeel (std::make_shared<PopupMenuLookAndFeel>())
     , emblem (std::make_unique<BrandLogoSimple>())
 {
     emblem->setAlpha (emblemStartOpacity);

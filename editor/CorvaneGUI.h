@@ -92,6 +92,7 @@ public:
     juce::Rectangle<float> getBandMeterArea() const noexcept { return layout.bandMeter; }
     GraphComponent& getGraph() noexcept { return *graph; }
     PopupMenuLookAndFeel& getPopupMenuLookAndFeel() noexcept { return *popupMenuLookAndFeel; }
+    std::shared_ptr<PopupMenuLookAndFeel> getSharedPopupMenuLookAndFeel() const { return popupMenuLookAndFeel; }
 
     void setDetectorSource (int mode);
     void setDetectorSpectrum (int mode);
@@ -162,7 +163,8 @@ private:
     std::unique_ptr<RotaryLookAndFeel> rotaryLookAndFeel;
     std::unique_ptr<ButtonLookAndFeel> buttonLookAndFeel;
     std::unique_ptr<ValueLabelLookAndFeel> valueLabelLookAndFeel;
-    std::unique_ptr<PopupMenuLookAndFeel> popupMenuLookAndFeel;
+    // Shared with open menu windows, which JUCE may tear down after the GUI is gone.
+    std::shared_ptr<PopupMenuLookAndFeel> popupMenuLookAndFeel;
 
     std::array<juce::TextButton, numButtons> buttons;
     std::array<juce::Slider, numKnobs> knobs;

@@ -332,7 +332,6 @@ void CorvaneGUI::GraphComponent::showBandMenu (juce::Point<float> position)
     lastMenuItems = bandMenuItems (hit.slot, owner.isSelectedBandUsable(), processor.getActiveBandCount());
 
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&menuLookAndFeel);
 
     for (const auto& item : lastMenuItems)
     {
@@ -350,12 +349,12 @@ void CorvaneGUI::GraphComponent::showBandMenu (juce::Point<float> position)
                              .withStandardItemHeight (juce::jmax (1, juce::roundToInt (28.0f * s)));
 
     const int slot = hit.slot;
-    menu.showMenuAsync (options,
-                        [safeThis = juce::Component::SafePointer<GraphComponent> (this), slot, frequency] (int code)
-                        {
-                            if (safeThis != nullptr && code != 0)
-                                safeThis->handleMenuResult (code, slot, frequency);
-                        });
+    bandMenus.show (menu, owner.getSharedPopupMenuLookAndFeel(), options,
+                    [safeThis = juce::Component::SafePointer<GraphComponent> (this), slot, frequency] (int code)
+                    {
+                        if (safeThis != nullptr && code != 0)
+                            safeThis->handleMenuResult (code, slot, frequency);
+                    });
 }
 
 void CorvaneGUI::GraphComponent::handleMenuResult (int code, int slot, float frequency)

@@ -2,6 +2,7 @@
 
 #include "CorvaneGUI.h"
 #include "GraphGeometry.h"
+#include "OwnedMenus.h"
 
 #include <array>
 #include <memory>
@@ -47,6 +48,9 @@ public:
     /** The band menu most recently opened, as it was shown. */
     const std::vector<GraphGeometry::MenuItem>& getLastMenuItems() const noexcept { return lastMenuItems; }
 
+    /** The band menu's windows still open: none once the graph is gone. */
+    juce::Array<juce::Component*> getOpenBandMenus() const { return bandMenus.getOpenWindows(); }
+
 private:
     class BandGesture;
 
@@ -82,6 +86,9 @@ private:
     DragState drag;
     std::unique_ptr<BandGesture> gesture;
     std::vector<GraphGeometry::MenuItem> lastMenuItems;
+
+    // JUCE leaves a menu open when its target is deleted; the graph closes its own as it goes.
+    OwnedMenus bandMenus;
 
     // Drawing resources kept between frames: the grid is an image redrawn only when the size or the
     // scale changes, the paths keep their storage.

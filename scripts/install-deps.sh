@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source libflac-dev libx11-dev
     libgtest-dev libbenchmark-dev
-    fonts-dejavu-core fonts-open-sans xvfb x11-utils lilv-utils lv2-dev sordi jq
+    fonts-dejavu-core fonts-open-sans fonts-wqy-microhei xvfb x11-utils libxtst-dev lilv-utils lv2-dev sordi jq
     desktop-file-utils file dpkg-dev clang libclang-rt-14-dev
 )
 

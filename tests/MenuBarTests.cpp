@@ -1,5 +1,6 @@
 #include "CorvaneAudioProcessor.h"
 #include "FakePresets.h"
+#include "FontFallback.h"
 #include "MenuBar.h"
 #include "MessagePump.h"
 #include "ScreenPopupPresenter.h"
@@ -240,17 +241,25 @@ TEST (PresetNameProposal, CountsUpFromMyPresetPastTakenNames)
 TEST (PresetNameCheck, RefusesNamesNoFileCanHave)
 {
     const std::pair<const char*, const char*> refused[] = {
-        { "", "enter a name" },        { "   ", "enter a name" },   { "a/b", "cannot contain" },
-        { "What?", "cannot contain" }, { "x:y", "cannot contain" }, { "!!!", "or digit" },
-        { "CON", "reserved" },         { " nul ", "reserved" },     { "com1", "reserved" },
-        { "LPT9", "reserved" },
+        { "", "enter a name" },     { "   ", "enter a name" }, { "???", "cannot hold" }, { "...", "cannot hold" },
+        { " / : ", "cannot hold" }, { "CON", "reserved" },     { " nul ", "reserved" },  { "com1", "reserved" },
+        { "LPT9", "reserved" },     { "nul.txt", "reserved" },
     };
 
     for (const auto& [name, words] : refused)
         EXPECT_TRUE (PresetNames::describeProblem (name).contains (words)) << name;
 
-    for (const auto* fine : { "Lead", "Lead!", "COM10", "CONSOLE", "Nul Bass", "my-preset_2" })
-        EXPECT_EQ (PresetNames::describeProblem (fine), "") << fine;
+    for (const auto* fine : { "Lead", "Lead!", "!!!", "What?", "a/b", "COM10", "CONSOLE", "Nul Bass", "my-preset_2",
+                              "\xe6\x97\xa5\xe6\x9c\xac" })
+        EXPECT_EQ (PresetNames::describeProblem (juce::String::fromUTF8 (fine)), "") << fine;
+}
+
+TEST (PresetNameCheck, TellsWhenTheFileNameChangedWhatWasTyped)
+{
+    EXPECT_EQ (PresetNames::describeStoredName ("  Lead Vox ", "Lead Vox"), "");
+    EXPECT_EQ (PresetNames::describeStoredName ("lead", "Lead"), ""); // an existing preset's letter case
+    EXPECT_EQ (PresetNames::describeStoredName ("AC/DC  Bass", "ACDC Bass"),
+               "File names cannot hold \"AC/DC  Bass\" as typed, so the preset is stored as \"ACDC Bass\".");
 }
 
 //==============================================================================
@@ -313,30 +322,50 @@ TEST_F (Bar, TheCurrentUserPresetIsProposedSoReturnAsksToOverwriteIt)
     EXPECT_EQ (presenter->dialogs.front().request.title, "Overwrite Preset?");
 }
 
-TEST_F (Bar, BadNamesGetAClearMessageAndNothingIsSaved)
+TEST_F (Bar, BadNamesGetAClearMessageAndTheDialogComesBackWithThem)
 {
-    for (const auto* name : { "", "  ", "a/b", "CON", "???" })
+    presets.addUser ("Old");
+
+    for (const auto* name : { "", "  ", "...", "CON", "???" })
     {
         bar.getPresetFlows().save (name);
         bar.getPresetFlows().rename ("Old", name);
         ASSERT_EQ (presenter->dialogs.size(), 2u) << name;
 
-        for (int i = 0; i < 2; ++i)
+        for (const auto* dialog : { "Save Preset", "Rename Preset" })
         {
             const auto shown = presenter->answerDialog (1);
             EXPECT_EQ (shown.title, "Invalid Preset Name") << name;
             EXPECT_EQ (shown.message, PresetNames::describeProblem (name));
+
+            ASSERT_EQ (presenter->dialogs.size(), 2u) << name;
+            const auto& again = presenter->dialogs.back().request;
+            EXPECT_EQ (again.title, dialog) << name;
+            EXPECT_EQ (again.initialText, name) << dialog;
         }
+
+        presenter->answerDialog (0);
+        presenter->answerDialog (0);
     }
 
     EXPECT_TRUE (presets.calls.isEmpty());
+
+    // The name corrected in the dialog that came back is saved; so is a rename.
+    bar.getPresetFlows().save ("???");
+    presenter->answerDialog (1);
+    presenter->answerDialog (1, "Fixed");
+    bar.getPresetFlows().rename ("Old", "CON");
+    presenter->answerDialog (0); // the success message of the save
+    presenter->answerDialog (1);
+    presenter->answerDialog (1, "New");
+    EXPECT_EQ (presets.calls, juce::StringArray ({ "save Fixed", "rename Old -> New" }));
 }
 
 TEST_F (Bar, RenamingToTheSameNameInOtherCaseDoesNothing)
 {
     presets.addUser ("Lead");
     bar.getPresetFlows().rename ("Lead", "lead");
-    bar.getPresetFlows().rename ("Lead", "Lead!");
+    bar.getPresetFlows().rename ("Lead", "Lead?");
 
     EXPECT_TRUE (presenter->dialogs.empty());
     EXPECT_TRUE (presets.calls.isEmpty());
@@ -562,10 +591,11 @@ struct RealPresets : public ::testing::Test
 
 TEST_F (RealPresets, NamesNoFileCanTakeWriteNothing)
 {
-    for (const auto* name : { "", "CON", "a\\b", "com3" })
+    for (const auto* name : { "", "CON", "\\?", "com3" })
     {
         bar.getPresetFlows().save (name);
         EXPECT_EQ (presenter->answerDialog (1).title, "Invalid Preset Name") << name;
+        EXPECT_EQ (presenter->answerDialog (0).title, "Save Preset") << name;
     }
 
     EXPECT_EQ (numFiles(), 0);
@@ -575,8 +605,11 @@ TEST_F (RealPresets, NamesNoFileCanTakeWriteNothing)
 
 TEST_F (RealPresets, TheCurrentNameIsTheStoredOneSoDeleteAndRenameFindIt)
 {
-    bar.getPresetFlows().save ("Lead!");
-    EXPECT_EQ (presenter->answerDialog (0).message, "Preset \"Lead\" has been saved.");
+    bar.getPresetFlows().save ("Lead?");
+    const auto saved = presenter->answerDialog (0);
+    EXPECT_EQ (saved.message, "Preset \"Lead\" has been saved.\nFile names cannot hold \"Lead?\" as typed, so the "
+                              "preset is stored as \"Lead\".");
+    EXPECT_EQ (saved.autoCloseMilliseconds, 0); // stays until read
     EXPECT_EQ (processor.getCurrentPresetName(), "Lead");
     EXPECT_EQ (bar.getPresetButton().getLabel(), "Lead" + triangle);
 
@@ -707,6 +740,61 @@ TEST (MenuLookAndFeel, OnlyMakeDefaultGetsACheckBox)
     EXPECT_EQ (height, 6);
     lookAndFeel.getIdealPopupMenuItemSize ("Item", false, 30, width, height);
     EXPECT_EQ (height, 22);
+}
+
+TEST (FontFallback, TheFirstInstalledWideCoverageFamilyIsChosenInItsInstalledSpelling)
+{
+    EXPECT_EQ (FontFallback::chooseFamily ({ "DejaVu Sans", "WenQuanYi Micro Hei", "Noto Sans CJK SC" }),
+               "Noto Sans CJK SC");
+    EXPECT_EQ (FontFallback::chooseFamily ({ "DejaVu Sans", "wenquanyi micro hei" }), "wenquanyi micro hei");
+    EXPECT_EQ (FontFallback::chooseFamily ({ "DejaVu Sans", "Open Sans" }), "");
+}
+
+TEST (FontFallback, OnlyChineseJapaneseAndKoreanTextNeedsTheWideFont)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "Lead Vox", false },
+        { "Gesang \xc3\x84 caf\xc3\xa9", false },               // Latin with accents
+        { "\xd0\x91\xd0\xb0\xd1\x81 \xce\xa6\xcf\x89", false }, // Cyrillic, Greek
+        { "Gesang \xe6\x97\xa5\xe6\x9c\xac", true },            // kanji
+        { "\xe3\x81\x8b\xe3\x82\xab", true },                   // hiragana, katakana
+        { "\xed\x95\x9c\xea\xb8\x80", true },                   // hangul
+        { "\xef\xbc\xa1", true },                               // full-width A
+        { "\xf0\xa0\x80\x80", true },                           // an ideograph beyond the first plane
+    };
+
+    for (const auto& [text, needed] : cases)
+        EXPECT_EQ (FontFallback::needsWideCoverage (juce::String::fromUTF8 (text)), needed) << text;
+}
+
+TEST (FontFallback, CjkTextGetsRealGlyphsWhereTheSystemHasAFontForThem)
+{
+    if (FontFallback::installedWideCoverageTypeface() == nullptr)
+        GTEST_SKIP() << "no font with Chinese, Japanese and Korean characters installed";
+
+    // The outline drawn for a character: a font without it draws the same box as for a private-use
+    // character that no font has.
+    const auto outline = [] (const juce::Font& font, const char* utf8)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, juce::String::fromUTF8 (utf8), 0.0f, 0.0f);
+        juce::Path path;
+
+        if (glyphs.getNumGlyphs() > 0)
+            glyphs.getGlyph (0).createPath (path);
+
+        return path.toString();
+    };
+
+    const auto sun = "\xe6\x97\xa5";
+    const auto unknown = "\xee\x80\x80";
+    const juce::Font plain (16.0f);
+    const auto wide = FontFallback::fontFor (plain, juce::String::fromUTF8 (sun));
+
+    EXPECT_EQ (outline (plain, sun), outline (plain, unknown)) << "the plain font has the character after all";
+    EXPECT_NE (outline (wide, sun), outline (wide, unknown));
+    EXPECT_EQ (FontFallback::fontFor (plain, "Lead"), plain);
+    EXPECT_EQ (FontFallback::fontFor (plain.boldened(), juce::String::fromUTF8 (sun)).getHeight(), 16.0f);
 }
 
 TEST (DialogPlacement, ButtonsAndWindowFollowTheSizes)

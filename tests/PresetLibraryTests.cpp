@@ -12,8 +12,9 @@ namespace
 struct SanitiseCase
 {
     const char* name;
-    const char* input; // UTF-8
-    const char* expected;
+    juce::String input;
+    juce::String expected; // the file name without ".xml"; empty when nothing is left
+    bool reserved = false;
 };
 
 void PrintTo (const SanitiseCase& c, std::ostream* os)
@@ -21,25 +22,83 @@ void PrintTo (const SanitiseCase& c, std::ostream* os)
     *os << c.name;
 }
 
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+const int longest = (int) PresetLibrary::maxNameBytes;
+
+juce::String repeated (const char* text, int times)
+{
+    return juce::String::repeatedString (utf8 (text), times);
+}
+
 class SanitiseTest : public ::testing::TestWithParam<SanitiseCase>
 {
+protected:
+    TestFolder temp;
 };
 } // namespace
 
-TEST_P (SanitiseTest, KeepsOnlyTheAllowedCharacters)
+TEST_P (SanitiseTest, KeepsEveryScriptAndDropsOnlyWhatFileSystemsRefuse)
 {
-    EXPECT_EQ (PresetLibrary::sanitisePresetName (juce::String::fromUTF8 (GetParam().input)),
-               juce::String::fromUTF8 (GetParam().expected));
+    const auto& c = GetParam();
+    const auto stem = PresetLibrary::makeFileNameStem (c.input);
+
+    EXPECT_EQ (stem, c.expected);
+    EXPECT_EQ (PresetLibrary::sanitisePresetName (c.input), c.expected.isEmpty() ? "Preset" : c.expected);
+    EXPECT_EQ (PresetLibrary::isReservedDeviceName (c.input), c.reserved);
+    EXPECT_LE ((stem + ".xml").getNumBytesAsUTF8(), 255u);
+
+    // What the name leaves is a real file that lists under that name again.
+    if (stem.isNotEmpty() && ! c.reserved)
+    {
+        PresetLibrary library{ ProductInfo() };
+        library.setBaseFolder (temp.folder);
+        ASSERT_TRUE (library.writePresetFile (c.input, juce::ValueTree ("PARAMETERS")));
+        EXPECT_EQ (library.listPresetNames(), juce::StringArray (stem));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P (Names, SanitiseTest,
-                          ::testing::Values (SanitiseCase{ "Exclamation", "My Preset!", "My Preset" },
-                                             SanitiseCase{ "QuestionMarksOnly", "???", "Preset" },
-                                             SanitiseCase{ "AccentedLetterKeepsTheBlank", "\xc3\xa9 clair", " clair" },
-                                             SanitiseCase{ "TrimmedFirst", "  Lead_Vox-2  ", "Lead_Vox-2" },
-                                             SanitiseCase{ "Empty", "", "Preset" },
-                                             SanitiseCase{ "PathCharacters", "../etc/pass:wd", "etcpasswd" }),
-                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    Names, SanitiseTest,
+    ::testing::Values (
+        SanitiseCase{ "LettersOfEveryScript", utf8 ("Gesang \xc3\x84 caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac Lead!"),
+                      utf8 ("Gesang \xc3\x84 caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac Lead!") },
+        SanitiseCase{ "CyrillicGreekArabicDevanagari",
+                      utf8 ("\xd0\x91\xd0\xb0\xd1\x81 \xce\xa6\xcf\x89\xce\xbd\xce\xae \xd8\xb5\xd9\x88\xd8\xaa "
+                            "\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xb5\xe0\xa4\xb0"),
+                      utf8 ("\xd0\x91\xd0\xb0\xd1\x81 \xce\xa6\xcf\x89\xce\xbd\xce\xae \xd8\xb5\xd9\x88\xd8\xaa "
+                            "\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xb5\xe0\xa4\xb0") },
+        SanitiseCase{ "SymbolsAndEmojiStay", utf8 ("Drums #2 (wide) & 50% \xf0\x9f\xa5\x81"),
+                      utf8 ("Drums #2 (wide) & 50% \xf0\x9f\xa5\x81") },
+        SanitiseCase{ "AccentedLetterFirst", utf8 ("\xc3\xa9 clair"), utf8 ("\xc3\xa9 clair") },
+        SanitiseCase{ "RefusedSymbols", "a/b\\c:d*e?f\"g<h>i|j", "abcdefghij" },
+        SanitiseCase{ "RefusedSymbolBetweenWords", "AC / DC", "AC DC" },
+        SanitiseCase{ "PathCharacters", "../etc/pass:wd", "etcpasswd" },
+        SanitiseCase{ "ControlCharacters", utf8 ("Lead\x01\x1f\x7f\xc2\x80\xc2\x9fVox"), "LeadVox" },
+        SanitiseCase{ "TabsAndLineBreaksAreBlanks", "Lead\tVox\r\nPad", "Lead Vox Pad" },
+        SanitiseCase{ "BlanksCollapseAndTrim", "   Lead    Vox  ", "Lead Vox" },
+        SanitiseCase{ "BlanksOfOtherScriptsCollapse", utf8 ("\xe6\x97\xa5\xe3\x80\x80\xc2\xa0 \xe6\x9c\xac"),
+                      utf8 ("\xe6\x97\xa5 \xe6\x9c\xac") },
+        SanitiseCase{ "LeadingAndTrailingDotsAndBlanks", " . .hidden. . ", "hidden" },
+        SanitiseCase{ "InnerDotsStay", "v1.2 Lead", "v1.2 Lead" }, SanitiseCase{ "OnlyRefusedSymbols", "???", "" },
+        SanitiseCase{ "OnlyDotsAndBlanks", ". .. ", "" }, SanitiseCase{ "Empty", "", "" },
+        SanitiseCase{ "LongLatinIsCutToTheLongestName", repeated ("a", 300), repeated ("a", longest) },
+        SanitiseCase{ "LongCjkIsCutBetweenCharacters", repeated ("\xe6\x97\xa5", 100),
+                      repeated ("\xe6\x97\xa5", longest / 3) },
+        SanitiseCase{ "AnEmojiThatDoesNotFitGoesWhole", repeated ("a", longest - 3) + utf8 ("\xf0\x9f\xa5\x81"),
+                      repeated ("a", longest - 3) },
+        SanitiseCase{ "NoTrailingBlankOrDotAfterTheCut", repeated ("a", longest - 2) + " .b",
+                      repeated ("a", longest - 2) },
+        SanitiseCase{ "LongBlankRunsCountOnce", "a" + juce::String::repeatedString (" ", 400) + "b", "a b" },
+        SanitiseCase{ "DeviceName", "CON", "CON", true },
+        SanitiseCase{ "DeviceNameWithExtension", "nul.txt", "nul.txt", true },
+        SanitiseCase{ "DeviceNameLeftBySymbols", "LPT1?", "LPT1", true },
+        SanitiseCase{ "DeviceNameWithSuperscriptDigit", utf8 ("COM\xc2\xb9"), utf8 ("COM\xc2\xb9"), true },
+        SanitiseCase{ "LongerThanADeviceName", "CONSOLE", "CONSOLE" }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 namespace
@@ -81,7 +140,7 @@ TEST_F (Library, FoldersFollowMakerProductAndVersion)
 {
     EXPECT_EQ (library.getVersionFolder(), temp.folder.getChildFile ("Tamblewood/Corvane/version_1.0.1"));
     EXPECT_EQ (library.getPresetsFolder(), temp.folder.getChildFile ("Tamblewood/Corvane/version_1.0.1/Presets"));
-    EXPECT_EQ (library.getPresetFile ("My Preset!"), library.getPresetsFolder().getChildFile ("My Preset.xml"));
+    EXPECT_EQ (library.getPresetFile ("My Preset?"), library.getPresetsFolder().getChildFile ("My Preset.xml"));
 }
 
 TEST_F (Library, AMissingFolderListsNothingAndIsNotCreated)
@@ -142,7 +201,7 @@ TEST_F (Library, SaveWritesTheSanitisedFileAndTakesItsName)
 {
     setParameter ("output", -7.0f);
     processor.setSavedWindowSize (1200.0f, 714.0f);
-    ASSERT_TRUE (processor.saveUserPreset ("My Preset!"));
+    ASSERT_TRUE (processor.saveUserPreset ("My Preset?"));
 
     EXPECT_TRUE (presets().getChildFile ("My Preset.xml").existsAsFile());
     EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ({ "My Preset" }));
@@ -171,7 +230,8 @@ TEST_F (Library, SaveWritesTheSanitisedFileAndTakesItsName)
 TEST_F (Library, RenameOntoANameWithTheSameFileFails)
 {
     ASSERT_TRUE (processor.saveUserPreset ("Bass"));
-    EXPECT_FALSE (processor.renameUserPreset ("Bass", "Bass!"));
+    EXPECT_FALSE (processor.renameUserPreset ("Bass", "Bass?"));
+    EXPECT_FALSE (processor.renameUserPreset ("Bass", " Bass. "));
     EXPECT_FALSE (processor.renameUserPreset ("Bass", "bass"));
     EXPECT_FALSE (processor.renameUserPreset ("Bass", "   "));
     EXPECT_FALSE (processor.renameUserPreset ("Missing", "Other"));
@@ -193,6 +253,22 @@ TEST_F (Library, ReplaceByRenameUsesTheFirstFreeBackupName)
 
     setParameter ("mix", 100.0f);
     ASSERT_TRUE (processor.loadUserPreset ("Lead"));
+    EXPECT_EQ (valueOf ("mix"), 33.0f);
+}
+
+TEST_F (Library, ReplaceByRenameReachesATargetOfTheLongestName)
+{
+    // Its backup name must not be cut back to the target's own file name.
+    const auto target = juce::String::repeatedString ("n", (int) PresetLibrary::maxNameBytes);
+    ASSERT_TRUE (processor.saveUserPreset (target));
+    setParameter ("mix", 33.0f);
+    ASSERT_TRUE (processor.saveUserPreset ("Pad"));
+
+    EXPECT_TRUE (replacePresetByRename (processor, "Pad", target));
+    EXPECT_EQ (library.listPresetNames(), juce::StringArray (target));
+
+    setParameter ("mix", 100.0f);
+    ASSERT_TRUE (processor.loadUserPreset (target));
     EXPECT_EQ (valueOf ("mix"), 33.0f);
 }
 
@@ -399,10 +475,11 @@ TEST_F (Library, AnotherVersionSeesNoPresets)
 
 TEST (PresetNames, WindowsDeviceNamesAreReservedInAnyCase)
 {
-    for (const auto* name : { "CON", "prn", "Aux", "NUL", " nul ", "COM1", "com9", "LPT1", "lpt9", "NUL!" })
+    for (const auto* name :
+         { "CON", "prn", "Aux", "NUL", " nul ", "COM0", "COM1", "com9", "LPT0", "lpt9", "NUL?", "conin$", "Aux.bak" })
         EXPECT_TRUE (PresetLibrary::isReservedDeviceName (name)) << name;
 
-    for (const auto* name : { "CONSOLE", "COM0", "COM10", "LPT", "NUL 2", "Aux Bus", "" })
+    for (const auto* name : { "CONSOLE", "COM10", "LPT", "NUL 2", "Aux Bus", "NUL!", "" })
         EXPECT_FALSE (PresetLibrary::isReservedDeviceName (name)) << name;
 }
 

@@ -1,5 +1,9 @@
 #include "DialogLookAndFeel.h"
 
+#include "FontFallback.h"
+
+#include "FontFallback.h"
+
 DialogLookAndFeel::DialogLookAndFeel()
 {
     setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xFF12161B));
@@ -67,6 +71,37 @@ juce::Array<juce::Rectangle<int>> DialogLookAndFeel::buttonPlaces (int width, in
     return places;
 }
 
+const juce::TextLayout& DialogLookAndFeel::wideCoverageLayout (juce::AlertWindow& alert,
+                                                               const juce::Rectangle<int>& textArea,
+                                                               const juce::TextLayout& textLayout)
+{
+    // The window lays its title and message out in the message font, which may lack the script of
+    // a preset's name; such a message is laid out again, the same way, in a font that has it.
+    const auto messageFont = getAlertWindowMessageFont();
+    // The window keeps its message to itself, but describes itself as title + ". " + message.
+    const auto message = alert.getDescription().substring (alert.getName().length() + 2);
+    const auto wideFont = FontFallback::fontFor (messageFont, message);
+
+    if (wideFont == messageFont)
+        return textLayout;
+
+    if (message != laidOutMessage || textArea.getWidth() != laidOutWidth)
+    {
+        juce::AttributedString text;
+        text.append (alert.getName(), getAlertWindowTitleFont());
+        text.append ("\n\n" + message, wideFont);
+        text.setColour (alert.findColour (juce::AlertWindow::textColourId));
+        text.setJustification (alert.getAlertType() == juce::MessageBoxIconType::NoIcon
+                                   ? juce::Justification::centredTop
+                                   : juce::Justification::topLeft);
+        wideLayout.createLayoutWithBalancedLineLengths (text, (float) textArea.getWidth());
+        laidOutMessage = message;
+        laidOutWidth = textArea.getWidth();
+    }
+
+    return wideLayout;
+}
+
 void DialogLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
                                       juce::TextLayout& textLayout)
 {
@@ -90,7 +125,7 @@ void DialogLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
     g.setColour (juce::Colour (0xFFD2E1EB));
     g.drawRoundedRectangle (bounds.reduced (0.5f), 5.0f, 1.0f);
 
-    const float layoutWidth = textLayout.getWidth();
+    const float layoutWidth = wideCoverageLayout (alert, textArea, textLayout).getWidth();
     const float layoutX = (float) textArea.getX() + ((float) textArea.getWidth() - layoutWidth) * 0.5f;
     const float top = (float) textArea.getY() + 0.1f * (float) textArea.getHeight();
 
@@ -113,5 +148,6 @@ void DialogLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
         }
     }
 
-    textLayout.draw (g, { layoutX, top, layoutWidth, (float) textArea.getBottom() - top });
+    wideCoverageLayout (alert, textArea, textLayout)
+        .draw (g, { layoutX, top, layoutWidth, (float) textArea.getBottom() - top });
 }

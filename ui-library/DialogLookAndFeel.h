@@ -22,4 +22,12 @@ public:
         centred; further buttons keep the places the window gave them.
     */
     static juce::Array<juce::Rectangle<int>> buttonPlaces (int width, int height, int numButtons);
+
+private:
+    const juce::TextLayout& wideCoverageLayout (juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                                                const juce::TextLayout& textLayout);
+
+    juce::TextLayout wideLayout;
+    juce::String laidOutMessage;
+    int laidOutWidth = -1;
 };

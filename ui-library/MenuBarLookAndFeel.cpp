@@ -1,5 +1,7 @@
 #include "MenuBarLookAndFeel.h"
 
+#include "FontFallback.h"
+
 void MenuBarLookAndFeel::setSizesFromHeight (float menuBarHeight)
 {
     itemFontHeight = 0.28f * menuBarHeight;
@@ -79,7 +81,8 @@ void MenuBarLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
     }
 
     g.setColour (textColour);
-    g.setFont (juce::Font (itemFontHeight, isTicked ? juce::Font::bold : juce::Font::plain));
+    g.setFont (
+        FontFallback::fontFor (juce::Font (itemFontHeight, isTicked ? juce::Font::bold : juce::Font::plain), text));
     g.drawText (text, textArea, juce::Justification::centredLeft, true);
 
     if (hasSubMenu)

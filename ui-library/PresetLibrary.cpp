@@ -11,6 +11,21 @@ bool hasPresetExtension (const juce::File& file)
     return file.getFileExtension().equalsIgnoreCase (".xml");
 }
 
+// What some file system refuses in a name: control characters, and the symbols Windows keeps for
+// paths and wildcards (Linux and macOS refuse '/' and ':' among them).
+bool isRefusedByFileSystems (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7f && c < 0xa0) || juce::String ("/\\:*?\"<>|").containsChar (c);
+}
+
+// Blanks of every script look alike in a name, so each run of them becomes one plain blank.
+bool isBlank (juce::juce_wchar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x0b || c == 0x0c || c == 0x85 || c == 0xa0
+           || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f
+           || c == 0x3000;
+}
+
 // Refused where Windows would refuse it: overwriting or deleting a read-only file.
 bool isWritable (const juce::File& file)
 {
@@ -48,23 +63,62 @@ juce::File PresetLibrary::getPresetFile (const juce::String& name) const
     return folder == juce::File() ? juce::File() : folder.getChildFile (sanitisePresetName (name) + ".xml");
 }
 
+juce::String PresetLibrary::makeFileNameStem (const juce::String& name)
+{
+    juce::Array<juce::juce_wchar> kept;
+    size_t bytes = 0;
+    bool blankPending = false;
+
+    for (const auto c : name)
+    {
+        if (isBlank (c))
+        {
+            blankPending = true;
+            continue;
+        }
+
+        // A leading dot hides a file on Linux and macOS; Windows drops trailing dots and blanks.
+        if (isRefusedByFileSystems (c) || (c == '.' && kept.isEmpty()))
+            continue;
+
+        const bool blankFirst = blankPending && ! kept.isEmpty();
+        const auto needed = juce::CharPointer_UTF8::getBytesRequiredFor (c) + (blankFirst ? 1 : 0);
+
+        if (bytes + needed > maxNameBytes)
+            break;
+
+        if (blankFirst)
+            kept.add (' ');
+
+        kept.add (c);
+        bytes += needed;
+        blankPending = false;
+    }
+
+    if (kept.isEmpty())
+        return {};
+
+    return juce::String (juce::CharPointer_UTF32 (kept.getRawDataPointer()), (size_t) kept.size())
+        .trimCharactersAtEnd (" .");
+}
+
 juce::String PresetLibrary::sanitisePresetName (const juce::String& name)
 {
-    const auto kept =
-        name.trim().retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 _-");
-    return kept.isEmpty() ? juce::String ("Preset") : kept;
+    const auto stem = makeFileNameStem (name);
+    return stem.isEmpty() ? juce::String ("Preset") : stem;
 }
 
 bool PresetLibrary::isReservedDeviceName (const juce::String& name)
 {
-    const auto sanitised = sanitisePresetName (name);
+    // Windows keeps these for devices in any case, also with an extension after them ("nul.txt").
+    const auto stem = sanitisePresetName (name).upToFirstOccurrenceOf (".", false, false).trimEnd();
 
-    for (const auto* device : { "CON", "PRN", "AUX", "NUL" })
-        if (sanitised.equalsIgnoreCase (device))
+    for (const auto* device : { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" })
+        if (stem.equalsIgnoreCase (device))
             return true;
 
-    if (sanitised.length() == 4 && (sanitised.startsWithIgnoreCase ("COM") || sanitised.startsWithIgnoreCase ("LPT")))
-        return juce::String ("123456789").containsChar (sanitised.getLastCharacter());
+    if (stem.length() == 4 && (stem.startsWithIgnoreCase ("COM") || stem.startsWithIgnoreCase ("LPT")))
+        return juce::String::fromUTF8 ("0123456789\xc2\xb9\xc2\xb2\xc2\xb3").containsChar (stem.getLastCharacter());
 
     return false;
 }

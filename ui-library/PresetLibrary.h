@@ -35,11 +35,25 @@ public:
     /** The existing file a name refers to (see the class comment), or an invalid File. */
     juce::File findPresetFile (const juce::String& name) const;
 
-    /** Trims, keeps only letters, digits, blank, '_' and '-', and gives "Preset" for nothing left. */
+    /** The longest name in UTF-8 bytes. A file name may take 255 bytes, and a preset is written
+        first to a temporary file named with "_temp", eight hex digits and ".xml" after the name
+        (a digit more should that exist); the name leaves room for all of it.
+    */
+    static constexpr size_t maxNameBytes = 255 - 5 - 8 - 4 - 2;
+
+    /** The name as a file name can hold it on Linux, macOS and Windows alike: letters, digits and
+        symbols of every script stay; control characters and / \ : * ? " < > | go; each run of
+        blanks becomes one blank; leading and trailing dots and blanks go; the rest is cut to
+        maxNameBytes. Empty when nothing is left.
+    */
+    static juce::String makeFileNameStem (const juce::String& name);
+
+    /** makeFileNameStem, or "Preset" when that leaves nothing. */
     static juce::String sanitisePresetName (const juce::String& name);
 
-    /** True for names Windows keeps for devices (CON, PRN, AUX, NUL, COM1-9, LPT1-9, any case) once
-        sanitised: no file may take such a name, so neither may a preset.
+    /** True for names Windows keeps for devices (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9,
+        LPT0-9 and COM or LPT with a superscript digit, in any case and also before an extension)
+        once sanitised: no file may take such a name, so neither may a preset.
     */
     static bool isReservedDeviceName (const juce::String& name);
 

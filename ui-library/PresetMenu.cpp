@@ -80,20 +80,26 @@ juce::String PresetNames::describeProblem (const juce::String& name)
     if (trimmed.isEmpty())
         return "Please enter a name for the preset.";
 
-    const juce::String refused ("<>:\"/\\|?*");
-
-    for (auto c : trimmed)
-        if (c < 32 || refused.containsChar (c))
-            return "A preset name cannot contain control characters or any of these: < > : \" / \\ | ? *";
-
-    if (trimmed.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").isEmpty())
-        return "A preset name needs at least one plain letter (A to Z) or digit.";
+    if (PresetLibrary::makeFileNameStem (trimmed).isEmpty())
+        return "A file name cannot hold this name: it has nothing but dots, blanks, control characters or "
+               "these: < > : \" / \\ | ? *";
 
     if (PresetLibrary::isReservedDeviceName (trimmed))
         return quote + PresetLibrary::sanitisePresetName (trimmed) + quote
                + " is reserved for a device on Windows, so no preset file can have it. Please choose another name.";
 
     return {};
+}
+
+juce::String PresetNames::describeStoredName (const juce::String& typed, const juce::String& stored)
+{
+    const auto trimmed = typed.trim();
+
+    if (PresetLibrary::makeFileNameStem (trimmed) == trimmed)
+        return {};
+
+    return "File names cannot hold " + quote + trimmed + quote + " as typed, so the preset is stored as " + quote
+           + stored + quote + ".";
 }
 
 //==============================================================================
@@ -123,8 +129,12 @@ DialogRequest PresetDialogs::confirmOverwrite (const juce::String& name)
              { "Overwrite", "Cancel" } };
 }
 
-DialogRequest PresetDialogs::success (const juce::String& message)
+DialogRequest PresetDialogs::success (const juce::String& message, const juce::String& note)
 {
+    // A note on how the name was stored stays until the user has read it.
+    if (note.isNotEmpty())
+        return { "Success", message + "\n" + note, false, false, {}, { "OK" } };
+
     return { "Success", message, false, false, {}, { "OK" }, successCloseMilliseconds };
 }
 
@@ -252,12 +262,13 @@ void PresetFlows::handleMenuResult (int code)
     }
 }
 
-void PresetFlows::finish (bool succeeded, const juce::String& successMessage, const juce::String& failureMessage)
+void PresetFlows::finish (bool succeeded, const juce::String& successMessage, const juce::String& failureMessage,
+                          const juce::String& note)
 {
     if (succeeded)
     {
         presetChanged();
-        show (PresetDialogs::success (successMessage), [] (int, const juce::String&) {});
+        show (PresetDialogs::success (successMessage, note), [] (int, const juce::String&) {});
     }
     else
     {
@@ -265,34 +276,42 @@ void PresetFlows::finish (bool succeeded, const juce::String& successMessage, co
     }
 }
 
-bool PresetFlows::checkName (const juce::String& name)
+bool PresetFlows::checkName (const juce::String& name, std::function<void()> askAgain)
 {
     const auto problem = PresetNames::describeProblem (name);
 
     if (problem.isEmpty())
         return true;
 
-    show (PresetDialogs::problem ("Invalid Preset Name", problem), [] (int, const juce::String&) {});
+    // The user comes back to the dialog with what they typed, to correct it rather than retype it.
+    show (
+        PresetDialogs::problem ("Invalid Preset Name", problem),
+        guarded ([askAgain = std::move (askAgain)] (PresettableProcessor&, int, const juce::String&) { askAgain(); }));
     return false;
 }
 
 void PresetFlows::openSaveDialog()
 {
+    if (processor != nullptr)
+        openSaveDialog (PresetNames::proposedName (processor));
+}
+
+void PresetFlows::openSaveDialog (const juce::String& text)
+{
     if (processor == nullptr)
         return;
 
-    show (PresetDialogs::save (PresetNames::proposedName (processor)),
-          guarded (
-              [this] (PresettableProcessor&, int result, const juce::String& text)
-              {
-                  if (result == 1)
-                      save (text);
-              }));
+    show (PresetDialogs::save (text), guarded (
+                                          [this] (PresettableProcessor&, int result, const juce::String& typed)
+                                          {
+                                              if (result == 1)
+                                                  save (typed);
+                                          }));
 }
 
 void PresetFlows::save (const juce::String& name)
 {
-    if (processor == nullptr || ! checkName (name))
+    if (processor == nullptr || ! checkName (name, [this, name] { openSaveDialog (name); }))
         return;
 
     const auto n = name.trim();
@@ -318,20 +337,26 @@ void PresetFlows::saveNow (const juce::String& name)
     const auto stored = saved ? storedName (*processor, name) : name;
     finish (saved, PresetDialogs::savedMessage (stored),
             "The preset " + quote + name + quote
-                + " could not be saved. Check that the presets folder can be written to.");
+                + " could not be saved. Check that the presets folder can be written to.",
+            PresetNames::describeStoredName (name, stored));
 }
 
 void PresetFlows::openRenameDialog (const juce::String& oldName)
 {
+    openRenameDialog (oldName, oldName);
+}
+
+void PresetFlows::openRenameDialog (const juce::String& oldName, const juce::String& text)
+{
     if (processor == nullptr)
         return;
 
-    show (PresetDialogs::rename (oldName),
+    show (PresetDialogs::rename (text),
           guarded (
-              [this, oldName] (PresettableProcessor&, int result, const juce::String& text)
+              [this, oldName] (PresettableProcessor&, int result, const juce::String& typed)
               {
                   if (result == 1)
-                      rename (oldName, text);
+                      rename (oldName, typed);
               }));
 }
 
@@ -340,7 +365,8 @@ void PresetFlows::rename (const juce::String& oldName, const juce::String& newNa
     const auto o = oldName.trim();
     const auto n = newName.trim();
 
-    if (processor == nullptr || o.isEmpty() || (n.isNotEmpty() && sameFile (o, n)) || ! checkName (n))
+    if (processor == nullptr || o.isEmpty() || (n.isNotEmpty() && sameFile (o, n))
+        || ! checkName (n, [this, oldName, newName] { openRenameDialog (oldName, newName); }))
         return;
 
     const auto failure = "The preset " + quote + o + quote + " could not be renamed to " + quote + n + quote + ".";
@@ -348,7 +374,9 @@ void PresetFlows::rename (const juce::String& oldName, const juce::String& newNa
     if (! PresetNames::userPresetExists (*processor, n))
     {
         const bool renamed = processor->renameUserPreset (o, n);
-        finish (renamed, PresetDialogs::renamedMessage (o, renamed ? storedName (*processor, n) : n), failure);
+        const auto stored = renamed ? storedName (*processor, n) : n;
+        finish (renamed, PresetDialogs::renamedMessage (o, stored), failure,
+                PresetNames::describeStoredName (n, stored));
         return;
     }
 

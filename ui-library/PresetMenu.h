@@ -21,6 +21,11 @@ bool userPresetExists (const PresettableProcessor& processor, const juce::String
 
 /** Why no preset file can take this name, in words for the user; empty when it can. */
 juce::String describeProblem (const juce::String& name);
+
+/** A word for the user when the file name had to change what they typed (beyond the letter case
+    of an existing preset); empty when it kept the typed name.
+*/
+juce::String describeStoredName (const juce::String& typed, const juce::String& stored);
 } // namespace PresetNames
 
 /** The dialogs of the preset menu with their exact texts. */
@@ -30,7 +35,8 @@ DialogRequest save (const juce::String& proposedName);
 DialogRequest rename (const juce::String& oldName);
 DialogRequest confirmDelete (const juce::String& name);
 DialogRequest confirmOverwrite (const juce::String& name);
-DialogRequest success (const juce::String& message);
+/** Closes itself after successCloseMilliseconds unless it carries a note. */
+DialogRequest success (const juce::String& message, const juce::String& note = {});
 DialogRequest problem (const juce::String& title, const juce::String& message);
 
 juce::String savedMessage (const juce::String& name);
@@ -74,16 +80,20 @@ public:
     void handleMenuResult (int code);
 
     void openSaveDialog();
+    void openSaveDialog (const juce::String& text);
     void save (const juce::String& name);
     void openRenameDialog (const juce::String& oldName);
+    void openRenameDialog (const juce::String& oldName, const juce::String& text);
     void rename (const juce::String& oldName, const juce::String& newName);
     void openDeleteConfirmation (const juce::String& name);
 
 private:
-    bool checkName (const juce::String& name);
+    /** Shows why the name cannot be used and then runs askAgain; true when it can be used. */
+    bool checkName (const juce::String& name, std::function<void()> askAgain);
     void saveNow (const juce::String& name);
     void show (const DialogRequest& request, std::function<void (int, const juce::String&)> onResult);
-    void finish (bool succeeded, const juce::String& successMessage, const juce::String& failureMessage);
+    void finish (bool succeeded, const juce::String& successMessage, const juce::String& failureMessage,
+                 const juce::String& note = {});
 
     /** Wraps a handler so that it runs only while this object and its processor exist. */
     template <typename Handler>

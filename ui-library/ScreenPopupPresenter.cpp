@@ -1,5 +1,8 @@
 #include "ScreenPopupPresenter.h"
 
+#include "FontFallback.h"
+#include "WindowStacking.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 ScreenPopupPresenter::ScreenPopupPresenter (juce::Component& o, std::shared_ptr<juce::LookAndFeel> menuLnf,
@@ -16,28 +19,13 @@ ScreenPopupPresenter::~ScreenPopupPresenter()
 
     // Their callbacks still come, with 0, after we are gone; the owners' handlers ignore them.
     dialogs.clear();
-
-    if (openMenus > 0)
-        juce::PopupMenu::dismissAllActiveMenus();
+    menus.dismissAll();
 }
 
 void ScreenPopupPresenter::showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
                                      std::function<void (int)> onResult)
 {
-    auto shown = menu;
-    shown.setLookAndFeel (menuLookAndFeel.get());
-    ++openMenus;
-
-    // The callback keeps the look-and-feel alive: JUCE destroys the menu windows only after it.
-    shown.showMenuAsync (
-        options,
-        [alive = alive, self = this, lookAndFeel = menuLookAndFeel, onResult = std::move (onResult)] (int code)
-        {
-            if (*alive)
-                --self->openMenus;
-
-            onResult (code);
-        });
+    menus.show (menu, menuLookAndFeel, options, std::move (onResult));
 }
 
 juce::Rectangle<int> ScreenPopupPresenter::placeDialog (juce::Rectangle<int> dialog, juce::Rectangle<int> editor)
@@ -55,7 +43,25 @@ void ScreenPopupPresenter::showDialog (const DialogRequest& request,
     window->setLookAndFeel (&dialogLookAndFeel);
 
     if (request.hasTextField)
+    {
         window->addTextEditor (DialogRequest::textFieldName, request.initialText, DialogRequest::textFieldLabel);
+
+        auto* field = window->getTextEditor (DialogRequest::textFieldName);
+
+        // The buttons come first in the window's focus order; the field is what the user came to
+        // type into, also when the window gets the focus later from the window manager.
+        field->setExplicitFocusOrder (1);
+
+        // A name in a script the dialog's font lacks switches the field to a font that has it.
+        const auto plainFont = dialogLookAndFeel.getAlertWindowMessageFont();
+        const auto fitFont = [field, plainFont]
+        {
+            if (const auto wanted = FontFallback::fontFor (plainFont, field->getText()); wanted != field->getFont())
+                field->applyFontToAllText (wanted);
+        };
+        fitFont();
+        field->onTextChange = fitFont;
+    }
 
     for (int i = 0; i < request.buttons.size(); ++i)
     {
@@ -70,6 +76,9 @@ void ScreenPopupPresenter::showDialog (const DialogRequest& request,
         editor = owner.getTopLevelComponent();
 
     window->setBounds (placeDialog (window->getBounds(), editor->getScreenBounds()));
+
+    // Clicking the host's window around the editor must not bury the dialog behind it.
+    WindowStacking::keepAbove (*window, owner);
 
     auto* raw = window.get();
     dialogs.push_back (std::move (window));
@@ -89,6 +98,9 @@ void ScreenPopupPresenter::showDialog (const DialogRequest& request,
                                   onResult (result, text);
                               }),
                           false);
+
+    if (auto* field = raw->getTextEditor (DialogRequest::textFieldName))
+        field->grabKeyboardFocus();
 
     if (request.autoCloseMilliseconds > 0)
         juce::Timer::callAfterDelay (request.autoCloseMilliseconds,

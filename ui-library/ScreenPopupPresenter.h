@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OwnedMenus.h"
 #include "PopupPresenter.h"
 
 #include <memory>
@@ -24,6 +25,9 @@ public:
                    std::function<void (int)> onResult) override;
     void showDialog (const DialogRequest& request, std::function<void (int, const juce::String&)> onResult) override;
 
+    /** The menus' windows now open. */
+    juce::Array<juce::Component*> getOpenMenus() const { return menus.getOpenWindows(); }
+
     /** The dialogs now open, newest last. */
     juce::Array<juce::AlertWindow*> getOpenDialogs() const;
 
@@ -40,7 +44,7 @@ private:
     juce::LookAndFeel& dialogLookAndFeel;
     std::vector<std::unique_ptr<juce::AlertWindow>> dialogs;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
-    int openMenus = 0;
+    OwnedMenus menus;
 
     JUCE_DECLARE_NON_COPYABLE (ScreenPopupPresenter)
 };

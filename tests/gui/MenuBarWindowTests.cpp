@@ -3,7 +3,10 @@
 #include "CorvaneAudioProcessor.h"
 #include "CorvaneAudioProcessorEditor.h"
 #include "EditorSizing.h"
+#include "GraphComponent.h"
+#include "GuiTestRig.h"
 #include "MessagePump.h"
+#include "RealKeys.h"
 #include "ScreenPopupPresenter.h"
 #include "TestFolder.h"
 
@@ -28,6 +31,33 @@ juce::StringArray menuTexts (juce::Component& menuWindow)
 
     texts.removeEmptyStrings();
     return texts;
+}
+
+juce::String topModalName()
+{
+    auto* top = topModal();
+    return top != nullptr ? top->getName() : juce::String();
+}
+
+/** The pop-up menu windows on the screen, of every owner. */
+juce::Array<juce::Component*> menuWindowsOnScreen()
+{
+    juce::Array<juce::Component*> open;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isVisible())
+            open.add (c);
+
+    return open;
+}
+
+/** A right click in the middle of the graph, which opens the band menu there. */
+void openBandMenu (CorvaneAudioProcessorEditor& editor)
+{
+    juce::Component& graph = editor.getGui().getGraph();
+    const auto centre = graph.getLocalBounds().getCentre().toFloat();
+    graph.mouseDown (GuiGestures::event (graph, centre, centre, juce::ModifierKeys::rightButtonModifier, false));
 }
 
 juce::StringArray buttonTexts (juce::AlertWindow& window)
@@ -208,4 +238,105 @@ TEST_F (MenuBarWindow, ClosingTheEditorWithADialogOrMenuOpenLeavesNothingBehind)
     pumpMessagesFor (200);
 
     EXPECT_EQ (processor.getUserPresetNames().size(), 0);
+}
+
+TEST_F (MenuBarWindow, TheNameFieldTakesTypingAtOnceAndAnInvalidNameComesBackToIt)
+{
+    RealKeys keys;
+
+    if (! keys.isAvailable())
+        GTEST_SKIP() << "no X server with the test extension";
+
+    // Typed at once, before anything else happens, the keys replace the proposed name.
+    juce::Component::SafePointer<juce::AlertWindow> dialog (
+        dynamic_cast<juce::AlertWindow*> (clickAndGetPopup (bar().getSaveButton())));
+    ASSERT_NE (dialog, nullptr);
+    keys.type ("con");
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] { return dialog != nullptr && dialog->getTextEditorContents ("presetName") == "con"; }, 3000))
+        << (dialog != nullptr ? dialog->getTextEditorContents ("presetName") : "no dialog");
+
+    // "con" is kept for a device on Windows: the message says so, and its OK leads back to the
+    // dialog holding the typed name, ready for more keys.
+    keys.pressReturn();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return topModalName() == "Invalid Preset Name"; }, 3000)) << topModalName();
+    keys.pressReturn();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return topModalName() == "Save Preset"; }, 3000)) << topModalName();
+
+    dialog = dynamic_cast<juce::AlertWindow*> (topModal());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTextEditorContents ("presetName"), "con");
+
+    keys.pressEnd();
+    keys.type ("sole");
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] { return dialog != nullptr && dialog->getTextEditorContents ("presetName") == "console"; }, 3000));
+    keys.pressReturn();
+
+    ASSERT_TRUE (pumpMessagesUntil ([] { return topModalName() == "Success"; }, 3000)) << topModalName();
+    EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ("console"));
+    topModal()->exitModalState (0);
+}
+
+TEST_F (MenuBarWindow, DialogsAskToBeKeptAboveTheEditorsWindow)
+{
+    RealKeys x;
+
+    if (! x.isAvailable())
+        GTEST_SKIP() << "no X server";
+
+    auto* dialog = clickAndGetPopup (bar().getSaveButton());
+    ASSERT_NE (dialog, nullptr);
+
+    // Here the editor is a top-level window itself; in a host it is the host's window around it.
+    EXPECT_NE (RealKeys::windowOf (*editor), 0u);
+    EXPECT_EQ (x.transientFor (RealKeys::windowOf (*dialog)), RealKeys::windowOf (*editor));
+    dialog->exitModalState (0);
+}
+
+TEST_F (MenuBarWindow, ClosingTheEditorClosesItsBandAndPresetMenus)
+{
+    openBandMenu (*editor);
+    ASSERT_EQ (menuWindowsOnScreen().size(), 1);
+    closeEditor();
+    EXPECT_TRUE (menuWindowsOnScreen().isEmpty());
+
+    openEditor();
+    openBandMenu (*editor);
+    bar().showPresetMenu();
+    ASSERT_EQ (menuWindowsOnScreen().size(), 2);
+    closeEditor();
+    EXPECT_TRUE (menuWindowsOnScreen().isEmpty());
+    pumpMessagesFor (200);
+    EXPECT_TRUE (menuWindowsOnScreen().isEmpty());
+}
+
+TEST_F (MenuBarWindow, AnEditorClosesOnlyItsOwnMenus)
+{
+    CorvaneAudioProcessor otherProcessor;
+    otherProcessor.getPresetLibrary().setBaseFolder (temp.folder);
+    std::unique_ptr<CorvaneAudioProcessorEditor> other (
+        dynamic_cast<CorvaneAudioProcessorEditor*> (otherProcessor.createEditorIfNeeded()));
+    ASSERT_NE (other, nullptr);
+    other->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    other->setVisible (true);
+
+    other->getMenuBar().showPresetMenu();
+    openBandMenu (*editor);
+    bar().showPresetMenu();
+    ASSERT_EQ (menuWindowsOnScreen().size(), 3);
+
+    // The user goes on in the other editor: its preset menu stays, in its own look.
+    closeEditor();
+    other->toFront (true);
+    ASSERT_EQ (menuWindowsOnScreen().size(), 1);
+    auto* left = menuWindowsOnScreen().getFirst();
+    EXPECT_EQ (&left->getLookAndFeel(), &other->getMenuBar().getMenuLookAndFeel());
+
+    pumpMessagesFor (200);
+    EXPECT_EQ (menuWindowsOnScreen(), juce::Array<juce::Component*> (left));
+
+    otherProcessor.editorBeingDeleted (other.get());
+    other.reset();
+    EXPECT_TRUE (menuWindowsOnScreen().isEmpty());
 }

@@ -2,7 +2,7 @@
 // factory preset, and writes pictures of it as PNG files.
 //
 //   corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... [--preset NAME] [--power on|off|both]
-//                    [--scene preset|graph] [--menus]
+//                    [--scene preset|graph] [--menus] [--dialogs]
 //
 // Each picture is named editor-SIZE.png (editor-SIZE-off.png with the power off). The graph scene
 // replaces the preset by three bands, one of them full and the selected one compressing, and names
@@ -12,6 +12,11 @@
 // --menus also opens the editor at 100 % in a window, with two user presets of its own, and writes
 // it with the preset menu (menu-presets.png), the display-size menu (menu-display-size.png) and
 // the save dialog (dialog-save.png) open over it. Menus and dialogs are windows: this needs a display.
+//
+// --dialogs writes, for each --size, the preset dialogs over the editor with a user preset whose
+// name mixes scripts: the preset menu (menu-presets-SIZE.png), save (dialog-save-SIZE.png), delete
+// (dialog-delete-SIZE.png), the message after saving under a name that file names cannot hold as typed
+// (dialog-saved-SIZE.png) and the invalid-name message (dialog-invalid-SIZE.png).
 #include "BenchProcessor.h"
 #include "CorvaneAudioProcessorEditor.h"
 #include "EditorSizing.h"
@@ -31,7 +36,7 @@ const int allSizes[] = { 50, 75, 100, 125, 150 };
 void usage()
 {
     std::fprintf (stderr, "usage: corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... "
-                          "[--preset NAME] [--power on|off|both] [--scene preset|graph] [--menus]\n");
+                          "[--preset NAME] [--power on|off|both] [--scene preset|graph] [--menus] [--dialogs]\n");
 }
 
 int presetForPercent (int percent)
@@ -51,6 +56,7 @@ struct Options
     bool powerOn = true, powerOff = true;
     bool graphScene = false;
     bool menus = false;
+    bool dialogs = false;
 };
 
 /** The graph scene's bands: a full band under everything, a narrow one low down and the selected
@@ -125,6 +131,8 @@ bool parse (const juce::StringArray& args, Options& o)
         }
         else if (a == "--menus")
             o.menus = true;
+        else if (a == "--dialogs")
+            o.dialogs = true;
         else if (a == "--power")
         {
             const auto v = args[++i];
@@ -138,7 +146,7 @@ bool parse (const juce::StringArray& args, Options& o)
             return false;
     }
 
-    if (o.sizes.isEmpty() && ! o.menus)
+    if (o.sizes.isEmpty() && (o.dialogs || ! o.menus))
         o.sizes.add (100);
 
     return true;
@@ -224,6 +232,66 @@ bool snapshotWithPopup (CorvaneAudioProcessorEditor& editor, const std::function
     const bool written = writePng (image, file);
     std::printf ("%s %s\n", written ? "wrote" : "FAILED", file.getFullPathName().toRawUTF8());
     return written;
+}
+
+/** The editor at a display size in a real window, with the preset dialogs open in turn. */
+bool snapshotDialogs (BenchProcessor& bench, int percent, const juce::File& out)
+{
+    auto& processor = bench.get();
+    const juce::TemporaryFile presetsHome;
+    presetsHome.getFile().createDirectory();
+    processor.getPresetLibrary().setBaseFolder (presetsHome.getFile());
+
+    const auto current = processor.getCurrentPresetName();
+    const auto name = juce::String::fromUTF8 ("Gesang \xc3\x84 caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac Lead");
+    processor.saveUserPreset (name);
+    bench.set ("power", 1.0f);
+    bench.run (64);
+
+    const auto size =
+        EditorSizing::defaultWindowSize (processor.getProductInfo(), 1920, 1040, presetForPercent (percent));
+    processor.setSavedWindowSize ((float) size.width, (float) size.height);
+
+    std::unique_ptr<CorvaneAudioProcessorEditor> editor (
+        dynamic_cast<CorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+
+    if (editor == nullptr)
+        return false;
+
+    editor->setSize (size.width, size.height);
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        bench.run (3);
+        editor->getGui().runTimerTick();
+    }
+
+    auto& bar = editor->getMenuBar();
+    auto& flows = bar.getPresetFlows();
+    const auto suffix = "-" + juce::String (percent) + ".png";
+    bool ok = snapshotWithPopup (
+        *editor, [&] { bar.showPresetMenu(); }, out.getChildFile ("menu-presets" + suffix));
+    ok = snapshotWithPopup (
+             *editor, [&] { bar.showSaveDialog(); }, out.getChildFile ("dialog-save" + suffix))
+         && ok;
+    ok = snapshotWithPopup (
+             *editor, [&] { flows.openDeleteConfirmation (name); }, out.getChildFile ("dialog-delete" + suffix))
+         && ok;
+    ok = snapshotWithPopup (
+             *editor, [&] { flows.save ("AC/DC: " + name); }, out.getChildFile ("dialog-saved" + suffix))
+         && ok;
+    ok = snapshotWithPopup (
+             *editor, [&] { flows.save ("CON"); }, out.getChildFile ("dialog-invalid" + suffix))
+         && ok;
+
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    processor.loadFactoryPreset (current);
+    presetsHome.getFile().deleteRecursively();
+    return ok;
 }
 
 /** The editor at 100 % in a real window, with its menus and the save dialog open in turn. */
@@ -323,6 +391,12 @@ int main (int argc, char** argv)
 
     for (int percent : options.sizes)
     {
+        if (options.dialogs)
+        {
+            ok = snapshotDialogs (bench, percent, options.out) && ok;
+            continue;
+        }
+
         if (options.powerOn)
             ok = snapshot (bench, percent, true, selectBand,
                            options.out.getChildFile (name + juce::String (percent) + ".png"))
