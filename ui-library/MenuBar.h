@@ -83,7 +83,11 @@ public:
     static const char* const cogWheelSvg;
 
 private:
-    void timerCallback() override { refresh(); }
+    void timerCallback() override
+    {
+        if (isShowing())
+            refresh();
+    }
     void updateSettingsButtonVisibility();
     bool isAutoSaveEnabled();
     juce::PopupMenu::Options menuOptions (juce::Component& target, int minimumWidth) const;
