@@ -97,8 +97,17 @@ function (corvane_use_null_safe_lv2_client)
         publishSizeHints();
     }
 ")
+    # JUCE's first paint into a new window image (after opening, and after every few seconds
+    # without a paint) places the window again, which writes its hints anew without the limits:
+    # they are stated again after each paint.
+    set (blackPaint "    void paint (Graphics& g) override { g.fillAll (Colours::black); }
+")
+    set (blackPaintWithHints "    void paint (Graphics& g) override { g.fillAll (Colours::black); }
+    void paintOverChildren (Graphics&) override { publishSizeHints(); }
+")
     corvane_replace_exactly (text "${resizeRequested}" "${resizeRequestedWithHints}" "${original}"
                              cmake/Lv2ClientFix.cmake)
+    corvane_replace_exactly (text "${blackPaint}" "${blackPaintWithHints}" "${original}" cmake/Lv2ClientFix.cmake)
     corvane_replace_exactly (text "${hostResized}" "${hostResizedWithHints}" "${original}" cmake/Lv2ClientFix.cmake)
     # --- end of the size hints ----------------------------------------------------------------
     corvane_write_if_different ("${patched}" "${text}")

@@ -54,7 +54,7 @@ void CorvaneAudioProcessorEditor::resized()
 
     // The menu ticks the size really shown: none after a drag to a size no preset gives.
     const auto area = getScreenArea();
-    menuBar.setGuiScalePreset (
+    menuBar.setGuiScalePresetInUse (
         EditorSizing::presetForSize (productInfo, area.getWidth(), area.getHeight(), { w, h }, displaySizePreset));
 }
 

@@ -111,7 +111,7 @@ TEST_F (GuiTest, TheMenuTicksTheSizeReallyShown)
 {
     const auto ticked = [&]
     {
-        const auto menu = MenuBar::buildDisplaySizeMenu (editor->getMenuBar().getGuiScalePreset(), false);
+        const auto menu = MenuBar::buildDisplaySizeMenu (editor->getMenuBar().getGuiScalePresetInUse(), false);
         juce::StringArray texts;
 
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
