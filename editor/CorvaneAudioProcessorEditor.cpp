@@ -70,6 +70,7 @@ void CorvaneAudioProcessorEditor::chooseDisplaySize (int preset)
     displaySizePreset = preset;
     corvaneProcessor.clearSavedWindowSize();
     applyWindowSize();
+    keepWindowOnScreen();
     resized();
     repaint();
 }
@@ -171,5 +172,25 @@ void CorvaneAudioProcessorEditor::fitToWindow()
     if (! (fitted == EditorSizing::Size{ getWidth(), getHeight() }))
         setSize (fitted.width, fitted.height);
 
+    keepWindowOnScreen();
     resized();
+}
+
+void CorvaneAudioProcessorEditor::keepWindowOnScreen()
+{
+    // The stand-alone window keeps its top left corner as the editor's size changes: after a larger
+    // display size, or once shrunk from a first size too large, it may stand partly off the
+    // screen. A plug-in's window belongs to the host, which places it.
+    if (corvaneProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    if (auto* top = getTopLevelComponent(); top != this && top->isOnDesktop())
+    {
+        const auto userArea = windowFrame.addedTo (getScreenArea());
+        const auto window = windowFrame.addedTo (getScreenBounds());
+
+        if (! userArea.contains (window))
+            top->setTopLeftPosition (top->getPosition() + window.constrainedWithin (userArea).getPosition()
+                                     - window.getPosition());
+    }
 }

@@ -54,6 +54,7 @@ private:
     void handleAsyncUpdate() override { fitToWindow(); }
     void setSizeLimits (const EditorSizing::Limits& limits);
     juce::BorderSize<int> measureWindowFrame() const;
+    void keepWindowOnScreen();
 
     CorvaneAudioProcessor& corvaneProcessor;
     const ProductInfo productInfo;

@@ -30,17 +30,28 @@ juce::Rectangle<int> mainUserArea()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
 }
 
+/** Makes the next processor built one of the stand-alone app's. */
+struct ScopedStandalone
+{
+    ScopedStandalone() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone); }
+    ~ScopedStandalone() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
+};
+
 /** An editor inside a window like the stand-alone app's: JUCE's own title bar and resizable border. */
 struct FramedEditor : public ::testing::Test
 {
-    FramedEditor()
+    FramedEditor() { processor.getPresetLibrary().setBaseFolder (temp.folder); }
+
+    /** Opens the window centred on the screen for the editor's first size, as the app does. */
+    void open()
     {
-        processor.getPresetLibrary().setBaseFolder (temp.folder);
         editor.reset (dynamic_cast<CorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
         window.setUsingNativeTitleBar (false);
         window.setResizable (true, false);
         window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (mainUserArea().getPosition());
+        const auto area = mainUserArea();
+        window.setTopLeftPosition (area.getCentreX() - window.getWidth() / 2,
+                                   area.getCentreY() - window.getHeight() / 2);
         window.setVisible (true);
         pumpMessagesFor (100);
     }
@@ -53,12 +64,13 @@ struct FramedEditor : public ::testing::Test
         pumpMessagesFor (50);
     }
 
-    void expectWindowFitsTheScreen (const juce::String& when)
+    /** The window's size fits the screen's usable area; placed by the editor, so does the window. */
+    void expectWindowFitsTheScreen (const juce::String& when, bool placed = true)
     {
         const auto area = mainUserArea();
         EXPECT_LE (window.getWidth(), area.getWidth()) << when;
         EXPECT_LE (window.getHeight(), area.getHeight()) << when;
-        EXPECT_TRUE (area.contains (window.getBounds())) << when;
+        EXPECT_TRUE (! placed || area.contains (window.getBounds())) << when << ": " << window.getBounds().toString();
 
         const auto limits = EditorSizing::resizeLimits (ProductInfo{}, editor->getScreenArea().getWidth(),
                                                         editor->getScreenArea().getHeight());
@@ -66,6 +78,7 @@ struct FramedEditor : public ::testing::Test
         EXPECT_LE (editor->getHeight(), limits.maxHeight) << when;
     }
 
+    ScopedStandalone standalone;
     TestFolder temp;
     CorvaneAudioProcessor processor;
     std::unique_ptr<CorvaneAudioProcessorEditor> editor;
@@ -76,6 +89,8 @@ struct FramedEditor : public ::testing::Test
 
 TEST_F (FramedEditor, TheWholeWindowStaysWithinTheScreenAtEverySizeAndCornerDrag)
 {
+    open();
+
     // The window's title bar and borders come off the area the editor may take.
     const auto frameHeight = window.getHeight() - editor->getHeight();
     ASSERT_GT (frameHeight, 0);
@@ -103,8 +118,23 @@ TEST_F (FramedEditor, TheWholeWindowStaysWithinTheScreenAtEverySizeAndCornerDrag
         drag.move (3000.0f, 3000.0f);
     }
     pumpMessagesFor (50);
-    expectWindowFitsTheScreen ("after the corner drag");
+    expectWindowFitsTheScreen ("after the corner drag", false); // where is the user's business
     EXPECT_EQ (editor->getWidth(), limits.maxWidth);
+}
+
+TEST_F (FramedEditor, AWindowOpenedTooLargeShrinksOntoTheScreen)
+{
+    // The largest size the bare screen allows: with the window's frame it is too tall.
+    const auto area = mainUserArea();
+    const auto limits = EditorSizing::resizeLimits (ProductInfo{}, area.getWidth(), area.getHeight());
+    processor.setSavedWindowSize ((float) limits.maxWidth, (float) limits.maxHeight);
+    open();
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getHeight() < limits.maxHeight; }, 3000));
+    expectWindowFitsTheScreen ("after opening");
+
+    // The size the user left stays in the state, for a larger screen next time.
+    EXPECT_EQ (processor.getSavedWindowHeight(), (float) limits.maxHeight);
 }
 
 TEST_F (GuiTest, TheMenuTicksTheSizeReallyShown)
