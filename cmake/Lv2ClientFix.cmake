@@ -174,6 +174,70 @@ function (corvane_use_null_safe_lv2_client)
     corvane_replace_exactly (text "${unsafeCopy}" "${safeCopy}" "${original}" cmake/Lv2ClientFix.cmake)
     corvane_replace_exactly (text "${uncheckedDecode}" "${checkedDecode}" "${original}" cmake/Lv2ClientFix.cmake)
     corvane_publish_lv2_parameter_values (text "${original}")
+
+    # --- The UI window's size hints ------------------------------------------------------------
+    # JUCE tells the host a new size through ui:resize but leaves the embedded window's size hints
+    # as its own setBounds writes them: a position and a size, no limits. Suil's X11 wrapper (jalv
+    # and other GTK hosts) then takes the largest size ever asked for as the widget's minimum and
+    # lays the window out at the host's allocation again, so a smaller editor size never took
+    # hold. After every size change the window now states its size as its limits and natural
+    # size: the host keeps the editor at the size the editor chose (centred when the host's window
+    # is larger) and may shrink its window to it.
+    set (resizeRequested "        setSize (bounds.getWidth(), bounds.getHeight());
+        repaint();
+    }
+")
+    set (resizeRequestedWithHints "        setSize (bounds.getWidth(), bounds.getHeight());
+        publishSizeHints();
+        repaint();
+    }
+
+    void publishSizeHints()
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        auto* peer = getPeer();
+
+        if (peer == nullptr)
+            return;
+
+        auto* x11 = X11Symbols::getInstance();
+        XWindowSystemUtilities::ScopedXLock xLock;
+
+        if (auto* hints = x11->xAllocSizeHints())
+        {
+            hints->flags = USSize | PMinSize | PMaxSize | PBaseSize;
+            hints->width = hints->min_width = hints->max_width = hints->base_width = getWidth();
+            hints->height = hints->min_height = hints->max_height = hints->base_height = getHeight();
+            x11->xSetWMNormalHints (XWindowSystem::getInstance()->getDisplay(), (::Window) peer->getNativeHandle(),
+                                    hints);
+            x11->xFree (hints);
+        }
+       #endif
+    }
+")
+    set (hostResized "            editor->setBoundsConstrained ({ localArea.getWidth(), localArea.getHeight() });
+        }
+    }
+")
+    set (hostResizedWithHints "            editor->setBoundsConstrained ({ localArea.getWidth(), localArea.getHeight() });
+        }
+
+        publishSizeHints();
+    }
+")
+    # JUCE's first paint into a new window image (after opening, and after every few seconds
+    # without a paint) places the window again, which writes its hints anew without the limits:
+    # they are stated again after each paint.
+    set (blackPaint "    void paint (Graphics& g) override { g.fillAll (Colours::black); }
+")
+    set (blackPaintWithHints "    void paint (Graphics& g) override { g.fillAll (Colours::black); }
+    void paintOverChildren (Graphics&) override { publishSizeHints(); }
+")
+    corvane_replace_exactly (text "${resizeRequested}" "${resizeRequestedWithHints}" "${original}"
+                             cmake/Lv2ClientFix.cmake)
+    corvane_replace_exactly (text "${blackPaint}" "${blackPaintWithHints}" "${original}" cmake/Lv2ClientFix.cmake)
+    corvane_replace_exactly (text "${hostResized}" "${hostResizedWithHints}" "${original}" cmake/Lv2ClientFix.cmake)
+    # --- end of the size hints ----------------------------------------------------------------
     corvane_write_if_different ("${patched}" "${text}")
     set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
 

@@ -51,6 +51,18 @@ void CorvaneAudioProcessorEditor::resized()
 
     if (! applyingSize && w >= minimumWidth && h >= minimumHeight)
         corvaneProcessor.setSavedWindowSize ((float) w, (float) h);
+
+    // The menu ticks the size really shown: none after a drag to a size no preset gives.
+    const auto area = getScreenArea();
+    menuBar.setGuiScalePresetInUse (
+        EditorSizing::presetForSize (productInfo, area.getWidth(), area.getHeight(), { w, h }, displaySizePreset));
+}
+
+void CorvaneAudioProcessorEditor::parentHierarchyChanged()
+{
+    // Whether and where the editor now sits in a window is settled only once the window has
+    // finished laying itself out.
+    triggerAsyncUpdate();
 }
 
 void CorvaneAudioProcessorEditor::chooseDisplaySize (int preset)
@@ -58,22 +70,57 @@ void CorvaneAudioProcessorEditor::chooseDisplaySize (int preset)
     displaySizePreset = preset;
     corvaneProcessor.clearSavedWindowSize();
     applyWindowSize();
+    keepWindowOnScreen();
     resized();
     repaint();
 }
 
 juce::Rectangle<int> CorvaneAudioProcessorEditor::getScreenArea() const
 {
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    std::vector<EditorSizing::Display> displays;
+    const auto& desktopDisplays = juce::Desktop::getInstance().getDisplays();
 
-    if (const auto* display = displays.getDisplayForRect (getScreenBounds()))
-        return display->userArea;
+    for (const auto& display : desktopDisplays.displays)
+        displays.push_back ({ display.totalArea, display.userArea, display.isMain });
 
-    if (const auto* primary = displays.getPrimaryDisplay())
-        return primary->userArea;
+    // Before the editor is on the screen it has no position of its own: the main display decides.
+    std::optional<juce::Rectangle<int>> windowBounds;
 
-    // No display at all (a headless render): behave as on a common 1920 x 1040 work area.
-    return { 0, 0, 1920, 1040 };
+    if (auto* top = getTopLevelComponent(); top->isOnDesktop())
+        windowBounds = top->getScreenBounds();
+
+    return windowFrame.subtractedFrom (EditorSizing::chooseUserArea (displays, windowBounds));
+}
+
+juce::BorderSize<int> CorvaneAudioProcessorEditor::measureWindowFrame() const
+{
+    auto* top = getTopLevelComponent();
+
+    if (! top->isOnDesktop())
+        return {};
+
+    // What the enclosing window adds around the editor: a stand-alone window's title bar and
+    // borders, say. In a plug-in host the editor fills the window it is given.
+    const auto editorInTop = top->getLocalArea (this, getLocalBounds());
+    juce::BorderSize<int> frame (juce::jmax (0, editorInTop.getY()), juce::jmax (0, editorInTop.getX()),
+                                 juce::jmax (0, top->getHeight() - editorInTop.getBottom()),
+                                 juce::jmax (0, top->getWidth() - editorInTop.getRight()));
+
+    if (auto* peer = top->getPeer())
+        if (const auto nativeFrame = peer->getFrameSizeIfPresent())
+            frame = { frame.getTop() + nativeFrame->getTop(), frame.getLeft() + nativeFrame->getLeft(),
+                      frame.getBottom() + nativeFrame->getBottom(), frame.getRight() + nativeFrame->getRight() };
+
+    return frame;
+}
+
+void CorvaneAudioProcessorEditor::setSizeLimits (const EditorSizing::Limits& limits)
+{
+    setResizable (true, true);
+    setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+
+    if (auto* sizeConstrainer = getConstrainer())
+        sizeConstrainer->setFixedAspectRatio (productInfo.aspectRatio);
 }
 
 void CorvaneAudioProcessorEditor::applyWindowSize()
@@ -85,11 +132,7 @@ void CorvaneAudioProcessorEditor::applyWindowSize()
         EditorSizing::defaultWindowSize (productInfo, area.getWidth(), area.getHeight(), displaySizePreset);
     const auto limits = EditorSizing::resizeLimits (productInfo, area.getWidth(), area.getHeight());
 
-    setResizable (true, true);
-    setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
-
-    if (auto* sizeConstrainer = getConstrainer())
-        sizeConstrainer->setFixedAspectRatio (productInfo.aspectRatio);
+    setSizeLimits (limits);
 
     if (corvaneProcessor.isSavedWindowSizeSet())
     {
@@ -103,5 +146,51 @@ void CorvaneAudioProcessorEditor::applyWindowSize()
     {
         corvaneProcessor.setSavedWindowSize ((float) defaultSize.width, (float) defaultSize.height);
         setSize (defaultSize.width, defaultSize.height);
+    }
+}
+
+void CorvaneAudioProcessorEditor::fitToWindow()
+{
+    windowFrame = measureWindowFrame();
+
+    // The size saved in the state stays as the user left it, for a larger screen next time.
+    const juce::ScopedValueSetter<bool> applying (applyingSize, true);
+
+    const auto area = getScreenArea();
+    const auto limits = EditorSizing::resizeLimits (productInfo, area.getWidth(), area.getHeight());
+    const EditorSizing::Size before{ getWidth(), getHeight() };
+    const auto* current = getConstrainer();
+
+    // Setting limits also constrains the current bounds to the fixed shape, so only new ones are set.
+    if (current == nullptr || current->getMinimumWidth() != limits.minWidth
+        || current->getMinimumHeight() != limits.minHeight || current->getMaximumWidth() != limits.maxWidth
+        || current->getMaximumHeight() != limits.maxHeight)
+        setSizeLimits (limits);
+
+    const auto fitted = EditorSizing::fitWithin (before, limits);
+
+    if (! (fitted == EditorSizing::Size{ getWidth(), getHeight() }))
+        setSize (fitted.width, fitted.height);
+
+    keepWindowOnScreen();
+    resized();
+}
+
+void CorvaneAudioProcessorEditor::keepWindowOnScreen()
+{
+    // The stand-alone window keeps its top left corner as the editor's size changes: after a larger
+    // display size, or once shrunk from a first size too large, it may stand partly off the
+    // screen. A plug-in's window belongs to the host, which places it.
+    if (corvaneProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    if (auto* top = getTopLevelComponent(); top != this && top->isOnDesktop())
+    {
+        const auto userArea = windowFrame.addedTo (getScreenArea());
+        const auto window = windowFrame.addedTo (getScreenBounds());
+
+        if (! userArea.contains (window))
+            top->setTopLeftPosition (top->getPosition() + window.constrainedWithin (userArea).getPosition()
+                                     - window.getPosition());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "CorvaneAudioProcessor.h"
 #include "CorvaneGUI.h"
+#include "EditorSizing.h"
 #include "MenuBar.h"
 #include "ProductInfo.h"
 
@@ -12,7 +13,7 @@
     is fixed, and the size the user drags to is kept in the processor's state so a reopened editor
     comes back at that size.
 */
-class CorvaneAudioProcessorEditor : public juce::AudioProcessorEditor
+class CorvaneAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::AsyncUpdater
 {
 public:
     explicit CorvaneAudioProcessorEditor (CorvaneAudioProcessor& p);
@@ -20,6 +21,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     /** Sizes the window from the saved size, or from the screen and display-size preset. */
     void applyWindowSize();
@@ -38,8 +40,21 @@ public:
 
     MenuBar& getMenuBar() noexcept { return menuBar; }
 
-private:
+    /** The screen area the size and its limits come from: the usable area of the editor's display,
+        less what the window around the editor takes of it (title bar, borders).
+    */
     juce::Rectangle<int> getScreenArea() const;
+
+    /** Takes the limits of the screen the window is on now, less the window's frame, and shrinks
+        the editor if it no longer fits. Runs by itself once the editor has been put in a window.
+    */
+    void fitToWindow();
+
+private:
+    void handleAsyncUpdate() override { fitToWindow(); }
+    void setSizeLimits (const EditorSizing::Limits& limits);
+    juce::BorderSize<int> measureWindowFrame() const;
+    void keepWindowOnScreen();
 
     CorvaneAudioProcessor& corvaneProcessor;
     const ProductInfo productInfo;
@@ -47,6 +62,7 @@ private:
     MenuBar menuBar;
     int displaySizePreset = 2;
     bool applyingSize = false;
+    juce::BorderSize<int> windowFrame; // around the editor, in screen pixels; none until it is in a window
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessorEditor)
 };

@@ -7,6 +7,7 @@
 #include "GuiFonts.h"
 #include "GuiPaint.h"
 #include "KnobTable.h"
+#include "WindowVisibility.h"
 
 using namespace corvane;
 
@@ -648,6 +649,13 @@ void CorvaneGUI::repaintLiveViews()
 }
 
 void CorvaneGUI::timerCallback()
+{
+    // Hidden or minimised, the editor does nothing: what changed meanwhile is drawn when it shows.
+    if (WindowVisibility::isOnScreen (*this))
+        runTimerTick();
+}
+
+void CorvaneGUI::runTimerTick()
 {
     if (knobDrag.has_value() && ! processor.isBandActive (knobGestureBand))
         endKnobDrag();

@@ -113,8 +113,8 @@ public:
     /** Forgets the image of the static layer, so the next paint draws it anew. */
     void dropCachedLayers() { staticLayer = {}; }
 
-    /** Runs one timer tick now, as the 33 ms timer would. */
-    void runTimerTick() { timerCallback(); }
+    /** Runs one timer tick now, as the 33 ms timer does while the editor is showing. */
+    void runTimerTick();
 
     //==============================================================================
     void paint (juce::Graphics&) override;

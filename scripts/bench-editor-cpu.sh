@@ -3,7 +3,7 @@
 # as a host does, opens the editor in a window (a virtual display when there is none) and plays
 # 10 s in real time with four bands. Prints the CPU spent outside the audio callback and exits with
 # 1 when it is 15 % of one core or more.
-#   scripts/bench-editor-cpu.sh [seconds]
+#   scripts/bench-editor-cpu.sh [seconds] [--minimised]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -20,7 +20,7 @@ bundle="$build_dir/Corvane_artefacts/Release/VST3/Corvane.vst3"
 report="$(mktemp)"
 trap 'rm -f "$report"' EXIT
 
-run_with_display "$program" --vst3="$bundle" --seconds="$seconds" --bands=4 | tee "$report"
+run_with_display "$program" --vst3="$bundle" --seconds="$seconds" --bands=4 "${@:2}" | tee "$report"
 
 awk '/outside the audio callback/ { v = $(NF - 4) } END {
     ok = v != "" && v + 0 < 15

@@ -86,7 +86,7 @@ void MenuBar::setProductInfo (const ProductInfo& info)
 {
     productInfo = info;
     settingsFile.initialise (productInfo);
-    guiScalePreset = readDefaultGuiScalePreset();
+    setGuiScalePreset (readDefaultGuiScalePreset());
     updateSettingsButtonVisibility();
 }
 
@@ -213,7 +213,7 @@ void MenuBar::showDisplaySizeMenu()
     const auto h = (float) getHeight();
     menuLookAndFeel->setSizesFromHeight (h);
 
-    presenter->showMenu (buildDisplaySizeMenu (guiScalePreset, isAutoSaveEnabled()),
+    presenter->showMenu (buildDisplaySizeMenu (guiScalePresetInUse, isAutoSaveEnabled()),
                          menuOptions (settingsButton, juce::roundToInt (juce::jmax (2.8f * h, 130.0f))),
                          [self = juce::Component::SafePointer<MenuBar> (this)] (int code)
                          {
@@ -227,7 +227,7 @@ void MenuBar::handleDisplaySizeResult (int code)
     if (code >= firstScaleCode && code < firstScaleCode + numScales)
     {
         const auto chosen = static_cast<GuiScalePreset> (code - firstScaleCode);
-        guiScalePreset = chosen;
+        setGuiScalePreset (chosen);
 
         if (isAutoSaveEnabled())
             settingsFile.setDefaultGuiScalePreset (keyForGuiScalePreset (chosen));

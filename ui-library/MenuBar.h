@@ -36,8 +36,14 @@ public:
     void setPresetInterface (PresettableProcessor* newInterface);
     void setProductInfo (const ProductInfo& info);
     void setGuiScaleCallback (std::function<void (GuiScalePreset)> callback);
-    void setGuiScalePreset (int preset) noexcept { guiScalePreset = preset; }
+    void setGuiScalePreset (int preset) noexcept { guiScalePreset = guiScalePresetInUse = preset; }
     int getGuiScalePreset() const noexcept { return guiScalePreset; }
+
+    /** The size the menu ticks: the preset whose size the editor really shows, -1 for none. "Make
+        Default" still stores the preset last chosen.
+    */
+    void setGuiScalePresetInUse (int preset) noexcept { guiScalePresetInUse = preset; }
+    int getGuiScalePresetInUse() const noexcept { return guiScalePresetInUse; }
     void enableSettings();
 
     /** The stored default display size, 100 % without a settings file. */
@@ -83,7 +89,11 @@ public:
     static const char* const cogWheelSvg;
 
 private:
-    void timerCallback() override { refresh(); }
+    void timerCallback() override
+    {
+        if (isShowing())
+            refresh();
+    }
     void updateSettingsButtonVisibility();
     bool isAutoSaveEnabled();
     juce::PopupMenu::Options menuOptions (juce::Component& target, int minimumWidth) const;
@@ -99,6 +109,7 @@ private:
     IconButton settingsButton{ "Settings" };
 
     int guiScalePreset = scale100;
+    int guiScalePresetInUse = scale100;
     bool settingsEnabled = false;
     bool undoRedoShown = true;
     std::function<void (GuiScalePreset)> guiScaleCallback;

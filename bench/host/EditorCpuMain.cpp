@@ -3,7 +3,14 @@
 // for a while with four bands active, and reports the CPU the process spent outside the audio
 // callback (processBlock), as a percentage of one core.
 //
-//   corvane_editor_cpu --vst3=PATH/Corvane.vst3 [--seconds=10] [--bands=4] [--no-editor]
+//   corvane_editor_cpu --vst3=PATH/Corvane.vst3 [--seconds=10] [--bands=4] [--no-editor] [--minimised]
+//
+// --minimised minimises the window as a window manager does (it unmaps it and marks it iconic)
+// before measuring: what an editor costs that nobody sees.
+
+// JUCE's X11 declarations, to minimise the window.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -46,6 +53,22 @@ juce::String option (const juce::StringArray& args, const juce::String& key, con
             return a.fromFirstOccurrenceOf ("=", false, false);
 
     return fallback;
+}
+
+/** Does to the window what a window manager does when it minimises it. */
+void minimiseAsAWindowManagerWould (juce::Component& window)
+{
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto* x11 = juce::X11Symbols::getInstance();
+    const auto handle = (::Window) window.getWindowHandle();
+    const auto wmState = juce::XWindowSystemUtilities::Atoms::getCreating (display, "WM_STATE");
+    const long data[] = { IconicState, 0 };
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    x11->xChangeProperty (display, handle, wmState, wmState, 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*> (data), 2);
+    x11->xUnmapWindow (display, handle);
+    x11->xSync (display, False);
 }
 
 /** Hosts number parameters their own way, so parameters are found by name. */
@@ -204,11 +227,13 @@ int main (int argc, char** argv)
     const double duration = option (args, "seconds", "10").getDoubleValue();
     const int bands = juce::jlimit (0, 10, option (args, "bands", "4").getIntValue());
     const bool withEditor = ! args.contains ("--no-editor");
+    const bool minimised = args.contains ("--minimised");
 
     if (bundle.isEmpty() || duration <= 0.0)
     {
         std::fprintf (stderr,
-                      "usage: corvane_editor_cpu --vst3=PATH/Corvane.vst3 [--seconds=10] [--bands=4] [--no-editor]\n");
+                      "usage: corvane_editor_cpu --vst3=PATH/Corvane.vst3 [--seconds=10] [--bands=4] [--no-editor] "
+                      "[--minimised]\n");
         return 2;
     }
 
@@ -260,6 +285,9 @@ int main (int argc, char** argv)
 
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
         editor->setVisible (true);
+
+        if (minimised)
+            minimiseAsAWindowManagerWould (*editor);
     }
 
     AudioThread audio (*instance);
@@ -270,6 +298,7 @@ int main (int argc, char** argv)
     const auto editorSize = editor != nullptr
                                 ? juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight())
                                 : juce::String ("closed");
+    const auto editorState = editor != nullptr && minimised ? editorSize + " minimised" : editorSize;
 
     if (editor != nullptr)
     {
@@ -282,7 +311,7 @@ int main (int argc, char** argv)
     // The headline: everything but the plug-in's processBlock calls (the editor, the message loop,
     // the plug-in's own threads and the host's generation of test audio, which is small).
     const double outside = cpu - audio.getCallbackCpuSeconds();
-    std::printf ("Played %.1f s in real time with %d bands; editor %s\n", wall, bands, editorSize.toRawUTF8());
+    std::printf ("Played %.1f s in real time with %d bands; editor %s\n", wall, bands, editorState.toRawUTF8());
     std::printf ("  process CPU            %6.2f %% of one core\n", 100.0 * cpu / wall);
     std::printf ("  audio callback         %6.2f %%\n", 100.0 * audio.getCallbackCpuSeconds() / wall);
     std::printf ("  audio thread in all    %6.2f %% (late blocks: %d)\n", 100.0 * audio.getThreadCpuSeconds() / wall,
