@@ -808,7 +808,8 @@ TEST (IconButtonLabel, TheButtonDrawsWhatFitsItsSize)
         const auto shown = button.getDisplayedLabel();
         EXPECT_TRUE (shown.startsWith ("Long")) << width;
         EXPECT_TRUE (shown.endsWith (juce::String::fromUTF8 ("\xe2\x96\xbe"))) << width;
-        EXPECT_LE (juce::Font (19.5f, juce::Font::bold).getStringWidthFloat (shown), 0.8f * (float) (width - 1))
+        EXPECT_LE (juce::Font (19.5f, juce::Font::bold).getStringWidthFloat (shown),
+                   (float) width - 2.0f * IconButton::labelMargin)
             << width;
     }
 

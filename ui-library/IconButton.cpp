@@ -83,17 +83,21 @@ juce::Font IconButton::getLabelFont() const
     return juce::Font (juce::jmax (11.0f, 0.5f * ((float) getHeight() - 1.0f)), juce::Font::bold);
 }
 
-/** The width the label may take: the content area, less the drawable and its gap. */
+/** The width the label may take: the button less a margin of labelMargin on each side, and less
+    the drawable and its gap. A label wider than the content area stays centred on it and reaches
+    into the margins of the plate.
+*/
 float IconButton::getLabelRoom() const
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    float room = 0.8f * (w - 1.0f);
+    const float contentWidth = 0.8f * (w - 1.0f);
+    float room = w - 2.0f * labelMargin;
 
     if (iconDrawable != nullptr)
     {
-        const float iconW =
-            explicitIconSize ? juce::jmin (iconWidth, room) : juce::jmin (0.22f * room, 0.5f * (h - 1.0f));
+        const float iconW = explicitIconSize ? juce::jmin (iconWidth, contentWidth)
+                                             : juce::jmin (0.22f * contentWidth, 0.5f * (h - 1.0f));
         room -= iconW + juce::jmax (6.0f, 0.04f * (w - 1.0f));
     }
 
@@ -164,7 +168,7 @@ void IconButton::paintTextMode (juce::Graphics& g, bool highlighted, bool down, 
     const int startX = juce::roundToInt (textX);
     g.setColour (withScaledAlpha (glyphColour, k));
     g.setFont (font);
-    g.drawFittedText (shown, startX, 0, juce::jmax (0, getWidth() - 6 - startX), getHeight(),
+    g.drawFittedText (shown, startX, 0, juce::jmax (0, getWidth() - (int) labelMargin - startX), getHeight(),
                       juce::Justification::centredLeft, 1, 1.0f);
 }
 

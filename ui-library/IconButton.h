@@ -23,6 +23,9 @@ public:
     void setLabel (const juce::String& newLabel);
     const juce::String& getLabel() const noexcept { return label; }
 
+    /** Pixels kept free between a label and the plate's edges. */
+    static constexpr float labelMargin = 6.0f;
+
     /** The label as the button draws it at its present size (see fitLabel). */
     juce::String getDisplayedLabel() const;
 

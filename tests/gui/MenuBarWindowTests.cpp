@@ -217,13 +217,13 @@ TEST_F (MenuBarWindow, ALongPresetNameShowsItsStartAndTheMenuKeepsASensibleWidth
     ASSERT_TRUE (processor.loadUserPreset (longName));
     pumpMessagesUntil ([&] { return bar().getPresetButton().getLabel().startsWith (longName); }, 1000);
 
-    // The button shows the start of the name, an ellipsis and the marker, inside its content area.
+    // The button shows the start of the name, an ellipsis and the marker, inside the plate.
     auto& button = bar().getPresetButton();
     const auto shown = button.getDisplayedLabel();
     EXPECT_TRUE (shown.startsWith ("Mastering Chain")) << shown;
     EXPECT_TRUE (shown.endsWith (juce::String::fromUTF8 ("\xe2\x80\xa6  \xe2\x96\xbe"))) << shown;
     const juce::Font font (juce::jmax (11.0f, 0.5f * (float) (button.getHeight() - 1)), juce::Font::bold);
-    EXPECT_LE (font.getStringWidthFloat (shown), 0.8f * (float) (button.getWidth() - 1));
+    EXPECT_LE (font.getStringWidthFloat (shown), (float) button.getWidth() - 2.0f * IconButton::labelMargin);
 
     // The menu stays within its widest item; the long name's sub-menu opens on its right.
     auto* menu = clickAndGetPopup (button);
