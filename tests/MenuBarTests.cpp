@@ -726,6 +726,12 @@ TEST (MenuLookAndFeel, LongItemsAreCutNotWidened)
     EXPECT_GT (widthOf ("Drum Bus"), widthOf ("Bus"));
     EXPECT_EQ (widthOf (juce::String::repeatedString ("Long Name ", 40)), 528);
 
+    // The smallest windows keep the menu texts at 8 px.
+    MenuBarLookAndFeel small;
+    small.setSizesFromHeight (24.0f);
+    EXPECT_FLOAT_EQ (small.getItemFontHeight(), 8.0f);
+    EXPECT_FLOAT_EQ (small.getHeaderFontHeight(), 8.0f);
+
     // The cut text ends before a sub-menu's arrow, which starts 17 px left of the item's right
     // edge less 4.
     juce::Image image (juce::Image::ARGB, 300, 22, true);

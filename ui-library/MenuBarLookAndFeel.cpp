@@ -2,8 +2,9 @@
 
 void MenuBarLookAndFeel::setSizesFromHeight (float menuBarHeight)
 {
-    itemFontHeight = 0.28f * menuBarHeight;
-    headerFontHeight = 0.32f * menuBarHeight;
+    // In the smallest windows the menu texts stay at the editor's smallest text height.
+    itemFontHeight = juce::jmax (minimumFontHeight, 0.28f * menuBarHeight);
+    headerFontHeight = juce::jmax (minimumFontHeight, 0.32f * menuBarHeight);
     standardItemHeight = juce::roundToInt (0.33f * menuBarHeight);
     maximumItemWidth = juce::roundToInt (8.0f * menuBarHeight);
 }

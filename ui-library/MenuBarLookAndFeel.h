@@ -11,8 +11,8 @@ class MenuBarLookAndFeel : public juce::LookAndFeel_V4
 public:
     MenuBarLookAndFeel() = default;
 
-    /** Item font 0.28 h, header font 0.32 h, standard item height round (0.33 h); no item wider
-        than round (8 h).
+    /** Item font 0.28 h, header font 0.32 h (neither below minimumFontHeight), standard item
+        height round (0.33 h); no item wider than round (8 h).
     */
     void setSizesFromHeight (float menuBarHeight);
 
@@ -37,6 +37,9 @@ public:
                                     int& idealWidth, int& idealHeight) override;
 
     static constexpr const char* makeDefaultText = "Make Default";
+
+    /** No menu text is smaller than this. */
+    static constexpr float minimumFontHeight = 8.0f;
 
 private:
     float itemFontHeight = 14.0f;
