@@ -171,3 +171,22 @@ TEST (BandMeterText, MutedColourIsPalerAndLessSaturated)
         EXPECT_EQ (m.getAlpha(), 255);
     }
 }
+
+TEST (BandMeterText, ANarrowMeterStacksTheReadoutAndShortensTheTag)
+{
+    struct Case
+    {
+        float width;
+        const char* readout;
+        const char* tag;
+    };
+
+    for (const auto c :
+         { Case{ 200.0f, "IN -12.3   GR 3.1", "THR -24.0" }, Case{ 45.0f, "IN -12.3\nGR 3.1", "-24.0" } })
+    {
+        const auto l = layout ({ 0.0f, 0.0f, c.width, 400.0f }, 1.0f);
+        EXPECT_EQ (readoutText (l, -12.34f, 3.06f), c.readout) << c.width;
+        EXPECT_EQ (l.readoutOnTwoLines, juce::String (c.readout).containsChar ('\n')) << c.width;
+        EXPECT_EQ (thresholdTagText (l, 1.0f, -24.0f), c.tag) << c.width;
+    }
+}

@@ -20,15 +20,15 @@ struct GuiSize
     float width, height;
 };
 
-/** The main GUI under the menu bar for editor widths from the smallest display size (50 % on a
-    1920 x 1080 screen) to the largest window, in steps of about 2 %.
+/** The main GUI under the menu bar for editor widths from the smallest window the editor allows
+    (smaller than 50 % on a 1920 x 1080 screen) to the largest, in steps of about 2 %.
 */
 std::vector<GuiSize> guiSizes()
 {
     const ProductInfo info;
     std::vector<GuiSize> sizes;
 
-    for (int width = 612; width <= (int) info.maximumWidth; width += 24)
+    for (int width = (int) info.minimumWidth; width <= (int) info.maximumWidth; width += 24)
     {
         const int height = juce::roundToInt ((float) width / info.aspectRatio);
         const int bar = juce::roundToInt ((float) height * info.menuBarFraction);
