@@ -1,5 +1,7 @@
 #include "BandMeterGeometry.h"
 
+#include "GuiFonts.h"
+
 #include <algorithm>
 
 namespace BandMeterGeometry
@@ -24,13 +26,29 @@ juce::Rectangle<float> inset (juce::Rectangle<float> r, float left, float top, f
 }
 } // namespace
 
-Layout layout (juce::Rectangle<float> area, float s)
+TextHeights textHeights (float h)
+{
+    using GuiFonts::legibleHeight;
+    TextHeights t;
+    t.title = legibleHeight (0.0154f * h);
+    t.prompt = legibleHeight (0.014f * h);
+    t.ratio = legibleHeight (0.0132f * h);
+    t.tick = legibleHeight (0.0108f * h);
+    t.unit = legibleHeight (0.0095f * h);
+    t.tag = legibleHeight (0.0124f * h);
+    t.caption = legibleHeight (0.0108f * h);
+    t.readout = legibleHeight (0.0128f * h);
+    return t;
+}
+
+Layout layout (juce::Rectangle<float> area, float s, float guiHeight)
 {
     Layout l;
 
     if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return l;
 
+    l.text = textHeights (guiHeight > 0.0f ? guiHeight : 620.0f * s);
     l.panel = inset (area, 1.5f * s, 1.5f * s, 1.5f * s, 1.5f * s);
     l.content = inset (l.panel, 5.0f * s, 5.0f * s, 5.0f * s, 5.0f * s);
 
@@ -40,11 +58,22 @@ Layout layout (juce::Rectangle<float> area, float s)
     l.readoutRow = takeBottom (rest, 0.2f * l.body.getHeight());
     l.ratioRow = takeTop (rest, 0.13f * rest.getHeight());
 
-    l.scale = { l.content.getX() + s, l.ratioRow.getBottom() + 3.0f * s,
-                std::max (0.0f, l.content.getWidth() - 2.0f * s), std::max (0.0f, rest.getHeight() - 6.0f * s) };
+    // The tick labels are centred on the scale's ends, so half of one reaches past each end: the
+    // scale keeps that far from the ratio above it and from the captions below it.
+    const float labelReach = 0.5f * l.text.tick + s;
+    takeTop (rest, std::max (3.0f * s, labelReach));
+    takeBottom (rest, 3.0f * s);
+    l.captionRow = takeBottom (rest, 1.25f * l.text.caption);
+    takeBottom (rest, std::max (2.0f * s, labelReach));
 
+    l.scale = { l.content.getX() + s, rest.getY(), std::max (0.0f, l.content.getWidth() - 2.0f * s), rest.getHeight() };
+
+    // The label column is a quarter of the zone, or wider where "-60" would not fit it at the
+    // smallest text height.
     const float u = l.scale.getWidth();
-    l.labelColumnWidth = 0.25f * u;
+    const float widestLabel = std::max (GuiFonts::narrowestWidth (GuiFonts::regular (l.text.tick), "-60"),
+                                        GuiFonts::narrowestWidth (GuiFonts::bold (l.text.unit), "dB"));
+    l.labelColumnWidth = std::min (std::max (0.25f * u, widestLabel + s), 0.4f * u);
     const float gap = 0.025f * (u - l.labelColumnWidth);
     const float barAreaWidth = u - l.labelColumnWidth - gap;
     l.barArea = { l.scale.getX() + l.labelColumnWidth + gap, l.scale.getY(), barAreaWidth, l.scale.getHeight() };
@@ -53,7 +82,28 @@ Layout layout (juce::Rectangle<float> area, float s)
     const float barWidth = std::max ((0.78f * x - 0.1f * x) * 0.5f, 4.0f * s);
     l.inputBar = { l.barArea.getX() + 0.11f * x, l.scale.getY(), barWidth, l.scale.getHeight() };
     l.compressedBar = l.inputBar.withX (l.inputBar.getRight() + 0.1f * x);
+
+    // Each caption is centred under its bar and reaches halfway to the other.
+    const float captionWidth = l.compressedBar.getX() - l.inputBar.getX();
+    const auto captionUnder = [&l, captionWidth] (juce::Rectangle<float> bar)
+    {
+        return juce::Rectangle<float> (bar.getCentreX() - 0.5f * captionWidth, l.captionRow.getY(), captionWidth,
+                                       l.captionRow.getHeight());
+    };
+    l.inputCaption = captionUnder (l.inputBar);
+    l.compressedCaption = captionUnder (l.compressedBar);
+    l.unitBox = { l.scale.getX(), l.captionRow.getY(), std::max (0.0f, l.labelColumnWidth - s),
+                  l.captionRow.getHeight() };
+
+    l.readoutOnTwoLines =
+        ! GuiFonts::fits (GuiFonts::bold (l.text.readout), readoutText (-60.0f, 30.0f), l.readoutRow.getWidth());
     return l;
+}
+
+juce::Rectangle<float> tickLabelBox (const Layout& l, float s, float db)
+{
+    const float h = l.text.tick;
+    return { l.scale.getX(), levelToY (l, db) - 0.5f * h, std::max (0.0f, l.labelColumnWidth - s), h };
 }
 
 float levelToY (const Layout& l, float db)
@@ -90,7 +140,16 @@ juce::Rectangle<float> levelFill (const Layout& l, juce::Rectangle<float> bar, f
 juce::Rectangle<float> thresholdTag (const Layout& l, float s, float thresholdDb)
 {
     const float y = levelToY (l, std::clamp (thresholdDb, bottomLevelDb, topLevelDb));
-    return { l.barArea.getX(), y - 9.75f * s, l.barArea.getWidth(), 19.5f * s };
+    const float h = std::max (19.5f * s, l.text.tag + 2.0f * s);
+    const float top = std::max (l.scale.getY(), std::min (y - 0.5f * h, l.scale.getBottom() - h));
+    return { l.barArea.getX(), top, l.barArea.getWidth(), h };
+}
+
+juce::String thresholdTagText (const Layout& l, float s, float thresholdDb)
+{
+    const auto full = thresholdText (thresholdDb);
+    const float room = l.barArea.getWidth() - 4.0f * s;
+    return GuiFonts::fits (GuiFonts::semiBold (l.text.tag), full, room) ? full : juce::String (thresholdDb, 1);
 }
 
 juce::Colour mutedColour (juce::Colour c)
@@ -112,6 +171,14 @@ juce::String thresholdText (float thresholdDb)
 juce::String readoutText (float detectorLevelDb, float gainReductionDb)
 {
     return "IN " + juce::String (detectorLevelDb, 1) + "   GR " + juce::String (gainReductionDb, 1);
+}
+
+juce::String readoutText (const Layout& l, float detectorLevelDb, float gainReductionDb)
+{
+    if (! l.readoutOnTwoLines)
+        return readoutText (detectorLevelDb, gainReductionDb);
+
+    return "IN " + juce::String (detectorLevelDb, 1) + "\nGR " + juce::String (gainReductionDb, 1);
 }
 
 bool isCompressing (float gainReductionDb)

@@ -5,6 +5,7 @@
 #include "CorvaneGUI.h"
 #include "GuiFonts.h"
 #include "GuiPaint.h"
+#include "TextColours.h"
 
 using namespace BandMeterGeometry;
 using GuiPaint::withAlpha;
@@ -31,7 +32,7 @@ void setThresholdFromMouse (CorvaneGUI& gui, int band, float mouseY)
     if (! processor.isBandActive (band))
         return;
 
-    const auto l = BandMeterGeometry::layout (gui.getBandMeterArea(), gui.getGuiScale());
+    const auto l = BandMeterGeometry::layout (gui.getBandMeterArea(), gui.getGuiScale(), (float) gui.getHeight());
     const float threshold = thresholdFromY (l, mouseY);
     auto settings = processor.readBandSettings (band);
     settings.threshold = threshold;
@@ -47,8 +48,8 @@ bool isOverHandle (CorvaneGUI& gui, juce::Point<float> position)
     const float s = gui.getGuiScale();
     const bool usable = gui.isSelectedBandUsable() && gui.acceptsBandEdits();
     const float threshold = usable ? gui.getProcessor().readBandSettings (gui.getSelectedBand()).threshold : 0.0f;
-    return isOverThresholdHandle (BandMeterGeometry::layout (gui.getBandMeterArea(), s), s, usable,
-                                  gui.getPowerFadeLevel(), threshold, position);
+    return isOverThresholdHandle (BandMeterGeometry::layout (gui.getBandMeterArea(), s, (float) gui.getHeight()), s,
+                                  usable, gui.getPowerFadeLevel(), threshold, position);
 }
 } // namespace
 
@@ -61,10 +62,12 @@ void CorvaneGUI::paintBandMeter (juce::Graphics& g)
         return;
 
     const float s = getGuiScale();
-    const float h = (float) getHeight();
     const float p = powerFadeLevel;
     const float dim = 0.7f * p + 0.3f;
-    const auto l = BandMeterGeometry::layout (area, s);
+    const auto l = BandMeterGeometry::layout (area, s, (float) getHeight());
+    const auto& text = l.text;
+    const auto oneLine = [&g] (const juce::String& t, juce::Rectangle<float> box, juce::Justification j)
+    { g.drawFittedText (t, box.toNearestInt(), j, 1, GuiFonts::minimumHorizontalScale); };
 
     // Panel
     g.setColour (juce::Colours::black.withAlpha (0.3f));
@@ -77,13 +80,13 @@ void CorvaneGUI::paintBandMeter (juce::Graphics& g)
     g.drawRoundedRectangle (l.panel.reduced (1.3f * s), 6.0f * s, 0.8f * s);
 
     g.setColour (juce::Colour (0xFFCADCE9).withMultipliedAlpha (0.82f * dim));
-    g.setFont (GuiFonts::bold (0.0154f * h));
-    g.drawText ("BAND METER", l.titleRow, juce::Justification::centred, false);
+    g.setFont (GuiFonts::bold (text.title));
+    oneLine ("BAND METER", l.titleRow, juce::Justification::centred);
 
     if (! isSelectedBandUsable())
     {
-        g.setColour (withAlpha (0xB1CAD3, 0.34f * dim));
-        g.setFont (GuiFonts::regular (0.014f * h));
+        g.setColour (withAlpha (TextColours::meterPromptRgb, TextColours::meterPromptAlpha * dim));
+        g.setFont (GuiFonts::regular (text.prompt));
         g.drawFittedText ("SELECT\nA BAND", l.body.toNearestInt(), juce::Justification::centred, 2);
         return;
     }
@@ -112,31 +115,27 @@ void CorvaneGUI::paintBandMeter (juce::Graphics& g)
     if (fading)
         g.beginTransparencyLayer (p);
 
-    g.setColour (juce::Colour (0x94C0D3E1));
-    g.setFont (GuiFonts::regular (0.0132f * h));
-    g.drawText (ratioText (settings.ratio), l.ratioRow, juce::Justification::centred, false);
+    g.setColour (juce::Colour (TextColours::meterRatio));
+    g.setFont (GuiFonts::regular (text.ratio));
+    oneLine (ratioText (settings.ratio), l.ratioRow, juce::Justification::centred);
 
-    const auto& z = l.scale;
     const auto& b = l.barArea;
-    const auto tickFont = GuiFonts::regular (0.0108f * h);
+    const auto tickFont = GuiFonts::regular (text.tick);
 
-    for (const float v : { -60.0f, -40.0f, -20.0f, 0.0f })
+    for (const float v : tickLevels)
     {
         const float y = levelToY (l, v);
         g.setColour (withAlpha (0x8EA6BC, (v == 0.0f ? 0x34 : 0x22) / 255.0f));
         g.fillRect (juce::Rectangle<float> (b.getX(), y - 0.325f * s, b.getWidth(), 0.65f * s));
 
-        g.setColour (juce::Colour (0x7DAAC0D1));
+        g.setColour (juce::Colour (TextColours::meterTickLabel));
         g.setFont (tickFont);
-        g.drawText (juce::String ((int) v),
-                    juce::Rectangle<float> (z.getX(), y - 6.0f * s, l.labelColumnWidth - s, 12.0f * s),
-                    juce::Justification::centredRight, false);
+        oneLine (juce::String ((int) v), tickLabelBox (l, s, v), juce::Justification::centredRight);
     }
 
-    g.setColour (juce::Colour (0x69A4BACC));
-    g.setFont (GuiFonts::bold (0.0095f * h));
-    g.drawText ("dB", juce::Rectangle<float> (z.getX(), z.getY(), l.labelColumnWidth, 11.0f * s),
-                juce::Justification::centredRight, false);
+    g.setColour (juce::Colour (TextColours::meterUnit));
+    g.setFont (GuiFonts::bold (text.unit));
+    oneLine ("dB", l.unitBox, juce::Justification::centredRight);
 
     for (const auto& bar : { l.inputBar, l.compressedBar })
     {
@@ -153,28 +152,24 @@ void CorvaneGUI::paintBandMeter (juce::Graphics& g)
     const auto tag = thresholdTag (l, s, settings.threshold);
     const float thickness = (hot ? 2.25f : 1.5f) * s;
     g.setColour (c.brighter (hot ? 0.28f : 0.1f).withAlpha ((juce::uint8) 0xF2));
-    g.fillRect (juce::Rectangle<float> (b.getX(), tag.getCentreY() - 0.5f * thickness, b.getWidth(), thickness));
+    const float lineY = levelToY (l, juce::jlimit (bottomLevelDb, topLevelDb, settings.threshold));
+    g.fillRect (juce::Rectangle<float> (b.getX(), lineY - 0.5f * thickness, b.getWidth(), thickness));
 
     g.setColour (juce::Colour (0x9603060A));
     g.fillRoundedRectangle (tag, 3.0f * s);
     g.setColour (c.brighter (0.38f).withAlpha (c.getAlpha()));
-    g.setFont (GuiFonts::semiBold (0.0124f * h));
-    g.drawFittedText (thresholdText (settings.threshold), tag.reduced (2.0f * s, 0.0f).toNearestInt(),
-                      juce::Justification::centred, 1);
+    g.setFont (GuiFonts::semiBold (text.tag));
+    oneLine (thresholdTagText (l, s, settings.threshold), tag.reduced (2.0f * s, 0.0f), juce::Justification::centred);
 
-    const float w = l.inputBar.getWidth();
-    const float captionTop = l.inputBar.getBottom() - 16.0f * s;
-    g.setColour (juce::Colour (0x96BED4E5));
-    g.setFont (GuiFonts::bold (0.0108f * h));
-    g.drawText ("IN", juce::Rectangle<float> (l.inputBar.getX() - 2.0f * s, captionTop, w + 4.0f * s, 14.0f * s),
-                juce::Justification::centred, false);
-    g.drawText ("COMP", juce::Rectangle<float> (l.compressedBar.getX() - 4.0f * s, captionTop, w + 8.0f * s, 14.0f * s),
-                juce::Justification::centred, false);
+    g.setColour (juce::Colour (TextColours::meterCaption));
+    g.setFont (GuiFonts::bold (text.caption));
+    oneLine ("IN", l.inputCaption, juce::Justification::centred);
+    oneLine ("COMP", l.compressedCaption, juce::Justification::centred);
 
-    g.setColour (isCompressing (reduction) ? c : juce::Colour (0x78B8D1DA));
-    g.setFont (GuiFonts::bold (0.0128f * h));
-    g.drawFittedText (BandMeterGeometry::readoutText (level, reduction), l.readoutRow.toNearestInt(),
-                      juce::Justification::centred, 1);
+    g.setColour (isCompressing (reduction) ? c : juce::Colour (TextColours::meterIdleReadout));
+    g.setFont (GuiFonts::bold (text.readout));
+    g.drawFittedText (BandMeterGeometry::readoutText (l, level, reduction), l.readoutRow.toNearestInt(),
+                      juce::Justification::centred, l.readoutOnTwoLines ? 2 : 1, GuiFonts::minimumHorizontalScale);
 
     if (fading)
         g.endTransparencyLayer();

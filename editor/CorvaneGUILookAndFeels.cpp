@@ -184,14 +184,13 @@ void CorvaneGUI::ButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::Tex
     const auto colour = Colour (on && p > 0.05f ? 0xfff1f7ff : 0xffe4edf4);
     const float alpha = ! enabled ? 0.34f : (highlighted || down ? 1.0f : 0.84f + 0.16f * p);
     g.setColour (colour.withAlpha (alpha));
-    // Below about 7 pixels bold capitals stop being legible, which happens at the smallest
-    // display size: there the text takes up to 42 % of the button's height instead of 29.5 %.
-    g.setFont (GuiFonts::bold (juce::jmax (0.295f * h, juce::jmin (7.0f, 0.42f * h))));
+    // At the smallest display sizes the font stays at the editor's smallest text height.
+    g.setFont (GuiFonts::bold (0.295f * h));
     const int i = juce::roundToInt (0.075f * h);
     const juce::Rectangle<int> area (i, i, juce::jmax (0, button.getWidth() - 2 * i),
                                      juce::jmax (0, button.getHeight() - 2 * i));
     // One line; a label too wide for a narrow button is narrowed a little rather than cut off.
-    g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 1, 0.8f);
+    g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 1, GuiFonts::minimumHorizontalScale);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "CorvaneGUILookAndFeels.h"
 #include "GuiFonts.h"
 #include "GuiPaint.h"
+#include "TextColours.h"
 
 #include <cstring>
 
@@ -12,10 +13,6 @@ using GuiPaint::withAlpha;
 
 namespace
 {
-const juce::String hintText{
-    "Double-click: add band   |   Drag: move/resize   |   Wheel: width   |   Right-click: band menu"
-};
-
 constexpr float powerVisibleLevel = 0.002f;
 
 void fillVerticalLine (juce::Graphics& g, float x, float top, float bottom, float thickness)
@@ -506,7 +503,7 @@ void CorvaneGUI::GraphComponent::updateCachedResources (float s, float pixelScal
     gridImagePixelScale = pixelScale;
 
     const float h = (float) getHeight();
-    hintFont = GuiFonts::regular (0.0325f * h);
+    hintFont = GuiFonts::regular (hintHeight (h));
     readoutFont = GuiFonts::regular (11.0f * s);
     numberFonts[0] = GuiFonts::bold (1.05f * handleRadius (s, false));
     numberFonts[1] = GuiFonts::bold (1.05f * handleRadius (s, true));
@@ -530,7 +527,7 @@ void CorvaneGUI::GraphComponent::renderGrid (float s, float pixelScale)
     auto area = plot.expanded (s);
 
     for (const auto hz : gridFrequencies)
-        area = area.getUnion (frequencyLabelBox (plot, s, hz).toFloat());
+        area = area.getUnion (frequencyLabelBox (plot, s, hz, (float) getHeight()).toFloat());
 
     gridArea = area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
     const int w = juce::roundToInt ((float) gridArea.getWidth() * pixelScale);
@@ -559,11 +556,12 @@ void CorvaneGUI::GraphComponent::renderGrid (float s, float pixelScale)
         fillVerticalLine (g, frequencyToX (plot, hz), plot.getY(), plot.getBottom(), 0.75f * s);
     }
 
-    g.setColour (juce::Colour (0x6EB4CFD9));
-    g.setFont (GuiFonts::regular (0.032f * (float) getHeight()));
+    g.setColour (juce::Colour (TextColours::graphAxisLabel));
+    g.setFont (GuiFonts::regular (axisLabelHeight ((float) getHeight())));
 
     for (const auto hz : gridFrequencies)
-        g.drawText (frequencyLabel (hz), frequencyLabelBox (plot, s, hz), juce::Justification::centred, false);
+        g.drawFittedText (frequencyLabel (hz), frequencyLabelBox (plot, s, hz, (float) getHeight()),
+                          juce::Justification::centred, 1, GuiFonts::minimumHorizontalScale);
 
     for (const auto db : gridLevels)
     {
@@ -606,9 +604,11 @@ void CorvaneGUI::GraphComponent::paint (juce::Graphics& g)
         paintPanel (g, s);
     }
 
-    g.setColour (withAlpha (0xB7C9DC, 0.15f + 0.55f * powerFade));
+    using namespace TextColours;
+    g.setColour (withAlpha (graphHintRgb, graphHintAlphaOff + (graphHintAlphaOn - graphHintAlphaOff) * powerFade));
     g.setFont (hintFont);
-    g.drawText (hintText, hintArea (getWidth(), getHeight()), juce::Justification::centredLeft, false);
+    g.drawFittedText (hintText(), hintArea (getWidth(), getHeight()), juce::Justification::centredLeft, 1,
+                      GuiFonts::minimumHorizontalScale);
 }
 
 void CorvaneGUI::GraphComponent::paintSpectra (juce::Graphics& g)
@@ -700,17 +700,17 @@ void CorvaneGUI::GraphComponent::paintBand (juce::Graphics& g, int slot, float s
     if (! selected)
         return;
 
-    const auto box = readoutBox (plot, s, shape.centre, shape.handleY);
+    const auto text = readoutText (settings.width, processor.getGainReductionDb (slot));
+    const auto box = readoutBox (plot, s, shape.centre, shape.handleY, readoutFont.getStringWidthFloat (text));
     g.setColour (juce::Colour (0xE1040A0E));
     g.fillRoundedRectangle (box, 5.0f * s);
     g.setColour (colour.withAlpha ((juce::uint8) 0xE0));
     g.drawRoundedRectangle (box, 5.0f * s, s);
 
     const juce::Rectangle<int> textBox{ juce::roundToInt (box.getX() + 4.0f * s), juce::roundToInt (box.getY()),
-                                        juce::roundToInt (juce::jmax (124.0f * s - 8.0f * s, 0.0f)),
-                                        juce::roundToInt (21.0f * s) };
+                                        juce::roundToInt (juce::jmax (box.getWidth() - 8.0f * s, 0.0f)),
+                                        juce::roundToInt (box.getHeight()) };
     g.setColour (juce::Colour (0xFFDDEFF6));
     g.setFont (readoutFont);
-    g.drawText (readoutText (settings.width, processor.getGainReductionDb (slot)), textBox,
-                juce::Justification::centred, false);
+    g.drawText (text, textBox, juce::Justification::centred, false);
 }

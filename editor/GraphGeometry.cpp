@@ -1,6 +1,7 @@
 #include "GraphGeometry.h"
 
 #include "BandModel.h"
+#include "GuiFonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +19,43 @@ juce::Rectangle<int> roundedBox (float x, float y, float w, float h)
 }
 } // namespace
 
+namespace
+{
+// Under the plot, from the top: a gap, the frequency labels, a gap, and the hint strip.
+float labelGap (float height)
+{
+    return 0.015f * height;
+}
+
+float hintGap (float height)
+{
+    return std::max (1.0f, 0.005f * height);
+}
+
+float hintStripHeight (float height)
+{
+    return std::min (height, std::max (0.08f * height, hintHeight (height) + 2.0f));
+}
+} // namespace
+
+float axisLabelHeight (float graphHeight)
+{
+    return GuiFonts::legibleHeight (0.032f * graphHeight);
+}
+
+float hintHeight (float graphHeight)
+{
+    return GuiFonts::legibleHeight (0.0325f * graphHeight);
+}
+
 juce::Rectangle<float> plotArea (float width, float height)
 {
     const float x = 0.035f * width;
     const float y = 0.11f * height;
-    return { x, y, std::max (0.0f, width - 2.0f * x), std::max (0.0f, height - 2.0f * y) };
+    const float textsBelow = labelGap (height) + axisLabelHeight (height) + hintGap (height)
+                             + 0.5f * (hintStripHeight (height) + hintHeight (height));
+    const float below = std::max (y, textsBelow);
+    return { x, y, std::max (0.0f, width - 2.0f * x), std::max (0.0f, height - y - below) };
 }
 
 float frequencyToX (juce::Rectangle<float> plot, float hz)
@@ -67,15 +100,16 @@ bool isMajorFrequencyLine (float hz)
     return hz == 100.0f || hz == 1000.0f || hz == 10000.0f;
 }
 
-juce::Rectangle<int> frequencyLabelBox (juce::Rectangle<float> plot, float s, float hz)
+juce::Rectangle<int> frequencyLabelBox (juce::Rectangle<float> plot, float s, float hz, float graphHeight)
 {
-    return roundedBox (frequencyToX (plot, hz) - 24.0f * s, plot.getBottom() + 3.0f * s, 48.0f * s, 18.0f * s);
+    return roundedBox (frequencyToX (plot, hz) - 24.0f * s, plot.getBottom() + labelGap (graphHeight), 48.0f * s,
+                       axisLabelHeight (graphHeight));
 }
 
 juce::Rectangle<int> hintArea (int width, int height)
 {
     const int xi = (int) (0.035f * (float) width);
-    const int hi = std::min ((int) (0.08f * (float) height), height);
+    const int hi = (int) hintStripHeight ((float) height);
     return { xi, height - hi, std::max (0, width - 2 * xi), hi };
 }
 
@@ -111,10 +145,10 @@ BandShape bandShape (juce::Rectangle<float> plot, float s, float frequency, floa
     return b;
 }
 
-juce::Rectangle<float> readoutBox (juce::Rectangle<float> plot, float s, float centreX, float handleY)
+juce::Rectangle<float> readoutBox (juce::Rectangle<float> plot, float s, float centreX, float handleY, float textWidth)
 {
-    const float width = 124.0f * s;
-    float left = centreX - 62.0f * s;
+    const float width = std::max (124.0f * s, textWidth + 8.0f * s);
+    float left = centreX - 0.5f * width;
 
     if (left < plot.getX())
         left = plot.getX();

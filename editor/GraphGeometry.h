@@ -18,8 +18,14 @@ constexpr float topLevelDb = 6.0f;
 constexpr int numSpectrumPoints = 320;
 constexpr int numBands = 10;
 
-/** The inner drawing area of a graph of width x height pixels. */
+/** The inner drawing area of a graph of width x height pixels. Below it there is always room for
+    the frequency labels over the hint line, however small the graph.
+*/
 juce::Rectangle<float> plotArea (float width, float height);
+
+/** Heights of the texts under the plot in a graph of that height. */
+float axisLabelHeight (float graphHeight);
+float hintHeight (float graphHeight);
 
 float frequencyToX (juce::Rectangle<float> plot, float hz);
 float xToFrequency (juce::Rectangle<float> plot, float x);
@@ -43,9 +49,16 @@ juce::String frequencyLabel (float hz);
 /** The decades 100 Hz, 1 kHz and 10 kHz are drawn a little stronger. */
 bool isMajorFrequencyLine (float hz);
 
-juce::Rectangle<int> frequencyLabelBox (juce::Rectangle<float> plot, float scale, float hz);
+/** Where a frequency label is drawn: centred under its line, just below the plot. */
+juce::Rectangle<int> frequencyLabelBox (juce::Rectangle<float> plot, float scale, float hz, float graphHeight);
 
-/** The strip under the plot that holds the hint line. */
+/** The one line under the plot that tells what the mouse does. */
+inline juce::String hintText()
+{
+    return "Double-click: add band   |   Drag: move/resize   |   Wheel: width   |   Right-click: band menu";
+}
+
+/** The strip at the bottom of the graph that holds the hint line, vertically centred. */
 juce::Rectangle<int> hintArea (int width, int height);
 
 //==============================================================================
@@ -76,8 +89,11 @@ struct BandShape
 float handleRadius (float scale, bool selected);
 BandShape bandShape (juce::Rectangle<float> plot, float scale, float frequency, float width, bool selected);
 
-/** The selected band's read-out box, kept inside the plot horizontally. */
-juce::Rectangle<float> readoutBox (juce::Rectangle<float> plot, float scale, float centreX, float handleY);
+/** The selected band's read-out box, kept inside the plot horizontally; it grows wider than usual
+    where its text needs more room.
+*/
+juce::Rectangle<float> readoutBox (juce::Rectangle<float> plot, float scale, float centreX, float handleY,
+                                   float textWidth = 0.0f);
 juce::String readoutText (float width, float gainReductionDb);
 
 //==============================================================================

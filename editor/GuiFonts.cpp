@@ -49,7 +49,7 @@ const Faces& getFaces()
 juce::Font make (float height, Weight weight)
 {
     const auto& faces = getFaces();
-    height = juce::jmax (0.1f, height);
+    height = legibleHeight (height);
 
     if (! faces.available)
         return juce::Font (height, weight == Weight::regular ? juce::Font::plain : juce::Font::bold);
@@ -67,5 +67,10 @@ juce::Font make (float height, Weight weight)
     }
 
     return juce::Font (height);
+}
+
+float narrowestWidth (const juce::Font& font, const juce::String& text)
+{
+    return minimumHorizontalScale * font.getStringWidthFloat (text);
 }
 } // namespace GuiFonts

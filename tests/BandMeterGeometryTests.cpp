@@ -24,11 +24,15 @@ TEST (BandMeterLayout, NestedRowsAndBars)
     EXPECT_FLOAT_EQ (l.ratioRow.getY(), l.body.getY());
     EXPECT_FLOAT_EQ (l.ratioRow.getHeight(), 0.13f * 0.8f * l.body.getHeight());
 
-    // The scale zone: 3 px under the ratio row, 3 px above the read-out row, 1 px in from the sides.
+    // The scale zone: 1 px in from the sides; above and below it, room for half a tick label
+    // (8 px high at this size) and 1 px. Under it the caption row, 10 px, then 3 px above the
+    // read-out row.
     EXPECT_FLOAT_EQ (l.scale.getX(), 7.5f);
     EXPECT_FLOAT_EQ (l.scale.getWidth(), 185.0f);
-    EXPECT_NEAR (l.scale.getY(), l.ratioRow.getBottom() + 3.0f, 1.0e-4f);
-    EXPECT_NEAR (l.scale.getBottom(), l.readoutRow.getY() - 3.0f, 1.0e-4f);
+    EXPECT_NEAR (l.scale.getY(), l.ratioRow.getBottom() + 5.0f, 1.0e-4f);
+    EXPECT_NEAR (l.captionRow.getBottom(), l.readoutRow.getY() - 3.0f, 1.0e-4f);
+    EXPECT_NEAR (l.captionRow.getHeight(), 10.0f, 1.0e-4f);
+    EXPECT_NEAR (l.scale.getBottom(), l.captionRow.getY() - 5.0f, 1.0e-4f);
 
     // Label column 46.25, gap 2.5 % of the remaining 138.75, bars in the rest.
     EXPECT_FLOAT_EQ (l.labelColumnWidth, 46.25f);
@@ -132,8 +136,9 @@ TEST (BandMeterBars, LevelFillsStopInsideTheTrough)
     const auto half = levelFill (l, bar, s, -30.0f);
     EXPECT_NEAR (half.getY(), bar.getCentreY(), 1.0e-3f);
 
+    // At the bottom of the scale the tag sits on the line instead of around it.
     const auto tag = thresholdTag (l, 2.0f, -60.0f);
-    EXPECT_FLOAT_EQ (tag.getCentreY(), l.scale.getBottom());
+    EXPECT_FLOAT_EQ (tag.getBottom(), l.scale.getBottom());
     EXPECT_FLOAT_EQ (tag.getHeight(), 39.0f);
     EXPECT_EQ (tag.getX(), l.barArea.getX());
     EXPECT_EQ (tag.getWidth(), l.barArea.getWidth());
@@ -164,5 +169,24 @@ TEST (BandMeterText, MutedColourIsPalerAndLessSaturated)
         EXPECT_NEAR (m.getBrightness(), mix.getBrightness(), 0.01f);
         EXPECT_NEAR (m.getHue(), c.getHue(), 0.01f);
         EXPECT_EQ (m.getAlpha(), 255);
+    }
+}
+
+TEST (BandMeterText, ANarrowMeterStacksTheReadoutAndShortensTheTag)
+{
+    struct Case
+    {
+        float width;
+        const char* readout;
+        const char* tag;
+    };
+
+    for (const auto c :
+         { Case{ 200.0f, "IN -12.3   GR 3.1", "THR -24.0" }, Case{ 45.0f, "IN -12.3\nGR 3.1", "-24.0" } })
+    {
+        const auto l = layout ({ 0.0f, 0.0f, c.width, 400.0f }, 1.0f);
+        EXPECT_EQ (readoutText (l, -12.34f, 3.06f), c.readout) << c.width;
+        EXPECT_EQ (l.readoutOnTwoLines, juce::String (c.readout).containsChar ('\n')) << c.width;
+        EXPECT_EQ (thresholdTagText (l, 1.0f, -24.0f), c.tag) << c.width;
     }
 }

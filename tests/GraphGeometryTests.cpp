@@ -91,15 +91,17 @@ TEST (GraphGrid, LabelsAndStrongDecades)
     EXPECT_EQ (labels.joinIntoString (" "), "20 50 100 200 500 1.0k 2.0k 5.0k 10k 20k");
     EXPECT_EQ (major.joinIntoString (" "), "100 1.0k 10k");
 
-    // A label box is 48 x 18 at scale 1, centred on its line, just under the plot.
-    EXPECT_EQ (frequencyLabelBox (plot, 1.0f, 20.0f), juce::Rectangle<int> (11, 448, 48, 18));
-    EXPECT_EQ (frequencyLabelBox (plot, 2.0f, 20000.0f), juce::Rectangle<int> (917, 451, 96, 36));
+    // A label box is 48 wide at scale 1, centred on its line, 1.5 % of the graph's height under the
+    // plot and as high as the label's text.
+    EXPECT_EQ (frequencyLabelBox (plot, 1.0f, 20.0f, 500.0f), juce::Rectangle<int> (11, 452, 48, 16));
+    EXPECT_EQ (frequencyLabelBox (plot, 2.0f, 20000.0f, 500.0f), juce::Rectangle<int> (917, 452, 96, 16));
 }
 
 TEST (GraphGrid, HintStripSitsUnderThePlot)
 {
     EXPECT_EQ (hintArea (1000, 500), juce::Rectangle<int> (35, 460, 930, 40));
-    EXPECT_EQ (hintArea (10, 5), juce::Rectangle<int> (0, 5, 10, 0));
+    // A graph too low for the hint's smallest text gives it all its height.
+    EXPECT_EQ (hintArea (10, 5), juce::Rectangle<int> (0, 0, 10, 5));
 }
 
 //==============================================================================

@@ -797,6 +797,120 @@ TEST (FontFallback, CjkTextGetsRealGlyphsWhereTheSystemHasAFontForThem)
     EXPECT_EQ (FontFallback::fontFor (plain.boldened(), juce::String::fromUTF8 (sun)).getHeight(), 16.0f);
 }
 
+TEST (MenuLookAndFeel, LongItemsAreCutNotWidened)
+{
+    MenuBarLookAndFeel lookAndFeel;
+    lookAndFeel.setSizesFromHeight (66.0f);
+    EXPECT_EQ (lookAndFeel.getMaximumItemWidth(), 528);
+
+    const auto widthOf = [&lookAndFeel] (const juce::String& text)
+    {
+        int width = 0, height = 0;
+        lookAndFeel.getIdealPopupMenuItemSize (text, false, 22, width, height);
+        return width;
+    };
+
+    EXPECT_LT (widthOf ("Drum Bus"), 528);
+    EXPECT_GT (widthOf ("Drum Bus"), widthOf ("Bus"));
+    EXPECT_EQ (widthOf (juce::String::repeatedString ("Long Name ", 40)), 528);
+
+    // The smallest windows keep the menu texts at 8 px.
+    MenuBarLookAndFeel small;
+    small.setSizesFromHeight (24.0f);
+    EXPECT_FLOAT_EQ (small.getItemFontHeight(), 8.0f);
+    EXPECT_FLOAT_EQ (small.getHeaderFontHeight(), 8.0f);
+
+    // The cut text ends before a sub-menu's arrow, which starts 17 px left of the item's right
+    // edge less 4.
+    juce::Image image (juce::Image::ARGB, 300, 22, true);
+    {
+        juce::Graphics g (image);
+        lookAndFeel.drawPopupMenuItem (g, { 0, 0, 300, 22 }, false, true, false, false, true,
+                                       juce::String::repeatedString ("W", 100), {}, nullptr, nullptr);
+    }
+    // A few pixels before it nothing is drawn: the text has ended.
+    const int arrowLeft = 300 - 4 - 17;
+    EXPECT_EQ (maxAlpha (image.getClippedImage ({ arrowLeft - 12, 0, 10, 22 })), 0);
+    EXPECT_GT (maxAlpha (image.getClippedImage ({ arrowLeft, 0, 5, 22 })), 0);
+}
+
+//==============================================================================
+TEST (IconButtonLabel, ALongLabelIsCutAtTheEndAndKeepsItsMarker)
+{
+    const juce::Font font (18.0f, juce::Font::bold);
+    const auto marker = juce::String::fromUTF8 ("  \xe2\x96\xbe");
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    const juce::String longName ("A Very Long Preset Name For The Mastering Chain Of The Final Mix Version Seven");
+
+    struct Case
+    {
+        juce::String label;
+        float width;
+        juce::String expected; // empty: cut, checked below
+    };
+
+    const Case cases[] = {
+        { "Lead" + marker, 400.0f, "Lead" + marker },
+        { longName + marker, 2000.0f, longName + marker },
+        { longName + marker, 240.0f, {} },
+        { longName + marker, 60.0f, {} },
+        { longName, 240.0f, {} },
+        { "Word      " + longName + marker, 140.0f, {} },
+        { longName + marker, 5.0f, juce::String::charToString ((juce::juce_wchar) 0x25be) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto fitted = IconButton::fitLabel (c.label, font, c.width);
+
+        if (c.expected.isNotEmpty())
+        {
+            EXPECT_EQ (fitted, c.expected) << c.width;
+            continue;
+        }
+
+        const bool hasMarker = c.label.endsWith (marker);
+        const auto body = hasMarker ? fitted.dropLastCharacters (marker.length()) : fitted;
+        EXPECT_LE (font.getStringWidthFloat (fitted), c.width) << fitted;
+        EXPECT_EQ (fitted.endsWith (marker), hasMarker) << fitted;
+        EXPECT_TRUE (body.endsWith (ellipsis)) << fitted;
+        EXPECT_FALSE (body.dropLastCharacters (1).endsWithChar (' ')) << fitted;
+        EXPECT_TRUE (c.label.startsWith (body.dropLastCharacters (1))) << fitted;
+        EXPECT_GT (body.length(), 1) << fitted;
+
+        // As long as fits: one more letter of the name would not.
+        const int kept = body.length() - 1;
+        int next = kept + 1;
+
+        while (c.label.substring (0, next).trimEnd().length() <= kept)
+            ++next;
+
+        const auto longer = c.label.substring (0, next).trimEnd() + ellipsis + (hasMarker ? marker : "");
+        EXPECT_GT (font.getStringWidthFloat (longer), c.width) << fitted << " / " << longer;
+    }
+}
+
+TEST (IconButtonLabel, TheButtonDrawsWhatFitsItsSize)
+{
+    IconButton button ("Preset");
+    const auto label = juce::String::repeatedString ("Long Name ", 10) + juce::String::fromUTF8 ("  \xe2\x96\xbe");
+    button.setLabel (label);
+
+    for (const int width : { 120, 200, 294, 441 })
+    {
+        button.setSize (width, 40);
+        const auto shown = button.getDisplayedLabel();
+        EXPECT_TRUE (shown.startsWith ("Long")) << width;
+        EXPECT_TRUE (shown.endsWith (juce::String::fromUTF8 ("\xe2\x96\xbe"))) << width;
+        EXPECT_LE (juce::Font (19.5f, juce::Font::bold).getStringWidthFloat (shown),
+                   (float) width - 2.0f * IconButton::labelMargin)
+            << width;
+    }
+
+    button.setSize (2000, 40);
+    EXPECT_EQ (button.getDisplayedLabel(), label);
+}
+
 TEST (DialogPlacement, ButtonsAndWindowFollowTheSizes)
 {
     using R = juce::Rectangle<int>;

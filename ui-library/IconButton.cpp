@@ -44,6 +44,71 @@ void IconButton::setExplicitIconSize (bool useExplicitSize, float width, float h
     repaint();
 }
 
+juce::String IconButton::fitLabel (const juce::String& text, const juce::Font& font, float width)
+{
+    if (font.getStringWidthFloat (text) <= width)
+        return text;
+
+    const auto marker = juce::String::charToString ((juce::juce_wchar) 0x25be);
+    auto body = text;
+    juce::String ending;
+
+    if (text.endsWith (marker))
+    {
+        body = text.dropLastCharacters (marker.length()).trimEnd();
+        ending = text.substring (body.length());
+    }
+
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    const auto shortened = [&] (int length) { return body.substring (0, length).trimEnd() + ellipsis + ending; };
+
+    // The longest start of the name that fits with the ellipsis and the marker.
+    int fitting = 0, tooLong = body.length();
+
+    while (tooLong - fitting > 1)
+    {
+        const int middle = (fitting + tooLong) / 2;
+
+        if (font.getStringWidthFloat (shortened (middle)) <= width)
+            fitting = middle;
+        else
+            tooLong = middle;
+    }
+
+    return fitting > 0 ? shortened (fitting) : ending.trimStart();
+}
+
+juce::Font IconButton::getLabelFont() const
+{
+    return juce::Font (juce::jmax (11.0f, 0.5f * ((float) getHeight() - 1.0f)), juce::Font::bold);
+}
+
+/** The width the label may take: the button less a margin of labelMargin on each side, and less
+    the drawable and its gap. A label wider than the content area stays centred on it and reaches
+    into the margins of the plate.
+*/
+float IconButton::getLabelRoom() const
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const float contentWidth = 0.8f * (w - 1.0f);
+    float room = w - 2.0f * labelMargin;
+
+    if (iconDrawable != nullptr)
+    {
+        const float iconW = explicitIconSize ? juce::jmin (iconWidth, contentWidth)
+                                             : juce::jmin (0.22f * contentWidth, 0.5f * (h - 1.0f));
+        room -= iconW + juce::jmax (6.0f, 0.04f * (w - 1.0f));
+    }
+
+    return juce::jmax (0.0f, room);
+}
+
+juce::String IconButton::getDisplayedLabel() const
+{
+    return fitLabel (label, getLabelFont(), getLabelRoom());
+}
+
 float IconButton::getAlphaScale() const
 {
     const auto* parent = getParentComponent();
@@ -77,8 +142,9 @@ void IconButton::paintTextMode (juce::Graphics& g, bool highlighted, bool down, 
 
     const float contentX = 0.5f + 0.1f * (w - 1.0f);
     const float contentWidth = 0.8f * (w - 1.0f);
-    const juce::Font font (juce::jmax (11.0f, 0.5f * (h - 1.0f)), juce::Font::bold);
-    const float textWidth = font.getStringWidthFloat (label);
+    const auto font = getLabelFont();
+    const auto shown = getDisplayedLabel();
+    const float textWidth = font.getStringWidthFloat (shown);
     float textX = contentX + (contentWidth - textWidth) * 0.5f;
 
     if (iconDrawable != nullptr)
@@ -102,7 +168,7 @@ void IconButton::paintTextMode (juce::Graphics& g, bool highlighted, bool down, 
     const int startX = juce::roundToInt (textX);
     g.setColour (withScaledAlpha (glyphColour, k));
     g.setFont (font);
-    g.drawFittedText (label, startX, 0, juce::jmax (0, getWidth() - 6 - startX), getHeight(),
+    g.drawFittedText (shown, startX, 0, juce::jmax (0, getWidth() - (int) labelMargin - startX), getHeight(),
                       juce::Justification::centredLeft, 1, 1.0f);
 }
 

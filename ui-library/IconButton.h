@@ -23,6 +23,18 @@ public:
     void setLabel (const juce::String& newLabel);
     const juce::String& getLabel() const noexcept { return label; }
 
+    /** Pixels kept free between a label and the plate's edges. */
+    static constexpr float labelMargin = 6.0f;
+
+    /** The label as the button draws it at its present size (see fitLabel). */
+    juce::String getDisplayedLabel() const;
+
+    /** A label cut at the end with an ellipsis where it is wider than width in this font. A
+        drop-down marker at its end ("\u25be" and the blanks before it) is kept, so a long name
+        still shows its start and the marker.
+    */
+    static juce::String fitLabel (const juce::String& label, const juce::Font& font, float width);
+
     /** Takes ownership; nullptr returns to the built-in glyph. */
     void setIconDrawable (std::unique_ptr<juce::Drawable> drawable);
     const juce::Drawable* getIconDrawable() const noexcept { return iconDrawable.get(); }
@@ -41,6 +53,8 @@ public:
 
 private:
     void paintTextMode (juce::Graphics& g, bool highlighted, bool down, float k);
+    juce::Font getLabelFont() const;
+    float getLabelRoom() const;
     void paintIconMode (juce::Graphics& g, bool highlighted, bool down, float k);
     void paintCog (juce::Graphics& g, juce::Rectangle<float> inner, float k) const;
     void paintArrow (juce::Graphics& g, juce::Rectangle<float> inner, bool highlighted, bool down, float k) const;

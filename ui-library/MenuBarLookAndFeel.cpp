@@ -4,9 +4,11 @@
 
 void MenuBarLookAndFeel::setSizesFromHeight (float menuBarHeight)
 {
-    itemFontHeight = 0.28f * menuBarHeight;
-    headerFontHeight = 0.32f * menuBarHeight;
+    // In the smallest windows the menu texts stay at the editor's smallest text height.
+    itemFontHeight = juce::jmax (minimumFontHeight, 0.28f * menuBarHeight);
+    headerFontHeight = juce::jmax (minimumFontHeight, 0.32f * menuBarHeight);
     standardItemHeight = juce::roundToInt (0.33f * menuBarHeight);
+    maximumItemWidth = juce::roundToInt (8.0f * menuBarHeight);
 }
 
 void MenuBarLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
@@ -51,7 +53,8 @@ void MenuBarLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
         g.fillRect (working);
     }
 
-    auto textArea = working.withTrimmedLeft (12).withTrimmedRight (12);
+    // An item with a sub-menu keeps its text clear of the arrow at its right end.
+    auto textArea = working.withTrimmedLeft (12).withTrimmedRight (hasSubMenu ? 20 : 12);
     auto textColour = isHighlighted ? juce::Colours::white : juce::Colour (0xF0E6EEF2);
 
     if (text.equalsIgnoreCase (makeDefaultText))
@@ -116,5 +119,6 @@ void MenuBarLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bo
 {
     juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth,
                                                      idealHeight);
+    idealWidth = juce::jmin (idealWidth, maximumItemWidth);
     idealHeight = isSeparator ? 6 : standardItemHeight;
 }

@@ -11,12 +11,19 @@ class MenuBarLookAndFeel : public juce::LookAndFeel_V4
 public:
     MenuBarLookAndFeel() = default;
 
-    /** Item font 0.28 h, header font 0.32 h, standard item height round (0.33 h). */
+    /** Item font 0.28 h, header font 0.32 h (neither below minimumFontHeight), standard item
+        height round (0.33 h); no item wider than round (8 h).
+    */
     void setSizesFromHeight (float menuBarHeight);
 
     float getItemFontHeight() const noexcept { return itemFontHeight; }
     float getHeaderFontHeight() const noexcept { return headerFontHeight; }
     int getStandardItemHeight() const noexcept { return standardItemHeight; }
+
+    /** A longer item is cut with an ellipsis, so one long preset name cannot make the menu
+        reach across the screen and push its sub-menus to the far side.
+    */
+    int getMaximumItemWidth() const noexcept { return maximumItemWidth; }
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
@@ -31,8 +38,12 @@ public:
 
     static constexpr const char* makeDefaultText = "Make Default";
 
+    /** No menu text is smaller than this. */
+    static constexpr float minimumFontHeight = 8.0f;
+
 private:
     float itemFontHeight = 14.0f;
     float headerFontHeight = 13.0f;
     int standardItemHeight = 30;
+    int maximumItemWidth = 400;
 };

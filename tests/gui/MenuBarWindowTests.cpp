@@ -340,3 +340,42 @@ TEST_F (MenuBarWindow, AnEditorClosesOnlyItsOwnMenus)
     other.reset();
     EXPECT_TRUE (menuWindowsOnScreen().isEmpty());
 }
+
+TEST_F (MenuBarWindow, ALongPresetNameShowsItsStartAndTheMenuKeepsASensibleWidth)
+{
+    const auto longName = juce::String::repeatedString ("Mastering Chain ", 12).trim();
+    ASSERT_TRUE (processor.saveUserPreset (longName));
+    ASSERT_TRUE (processor.loadUserPreset (longName));
+    pumpMessagesUntil ([&] { return bar().getPresetButton().getLabel().startsWith (longName); }, 1000);
+
+    // The button shows the start of the name, an ellipsis and the marker, inside the plate.
+    auto& button = bar().getPresetButton();
+    const auto shown = button.getDisplayedLabel();
+    EXPECT_TRUE (shown.startsWith ("Mastering Chain")) << shown;
+    EXPECT_TRUE (shown.endsWith (juce::String::fromUTF8 ("\xe2\x80\xa6  \xe2\x96\xbe"))) << shown;
+    const juce::Font font (juce::jmax (11.0f, 0.5f * (float) (button.getHeight() - 1)), juce::Font::bold);
+    EXPECT_LE (font.getStringWidthFloat (shown), (float) button.getWidth() - 2.0f * IconButton::labelMargin);
+
+    // The menu stays within its widest item; the long name's sub-menu opens on its right.
+    auto* menu = clickAndGetPopup (button);
+    ASSERT_NE (menu, nullptr);
+    EXPECT_LE (menu->getWidth(), juce::roundToInt (8.0f * (float) bar().getHeight()) + 40);
+    const auto menuArea = menu->getScreenBounds();
+
+    press (*menu, juce::KeyPress::upKey); // the last item: the long name
+    press (*menu, juce::KeyPress::rightKey);
+
+    juce::Component* subMenu = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != menu && c->isShowing() && menuTexts (*c).contains ("Rename"))
+            subMenu = c;
+
+    ASSERT_NE (subMenu, nullptr);
+    EXPECT_GE (subMenu->getScreenX(), menuArea.getRight() - 8)
+        << subMenu->getScreenBounds().toString() << " beside " << menuArea.toString();
+    press (*menu, juce::KeyPress::escapeKey);
+    press (*menu, juce::KeyPress::escapeKey);
+    pumpMessagesUntil ([] { return topModal() == nullptr; }, 3000);
+}

@@ -2,7 +2,7 @@
 // factory preset, and writes pictures of it as PNG files.
 //
 //   corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... [--preset NAME] [--power on|off|both]
-//                    [--scene preset|graph] [--menus] [--dialogs]
+//                    [--scene preset|graph] [--menus] [--dialogs] [--threshold DB] [--user-preset NAME]
 //
 // Each picture is named editor-SIZE.png (editor-SIZE-off.png with the power off). The graph scene
 // replaces the preset by three bands, one of them full and the selected one compressing, and names
@@ -17,6 +17,9 @@
 // name mixes scripts: the preset menu (menu-presets-SIZE.png), save (dialog-save-SIZE.png), delete
 // (dialog-delete-SIZE.png), the message after saving under a name that file names cannot hold as typed
 // (dialog-saved-SIZE.png) and the invalid-name message (dialog-invalid-SIZE.png).
+// --threshold sets the threshold of every active band (-60 to 0 dB). --user-preset saves the state
+// as a user preset of that name in a temporary folder and loads it, so the preset button shows the
+// name (a long one shows how it is cut); with --menus it is listed in the preset menu too.
 #include "BenchProcessor.h"
 #include "CorvaneAudioProcessorEditor.h"
 #include "EditorSizing.h"
@@ -24,6 +27,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <optional>
 
 #include <cstdio>
 
@@ -36,7 +40,8 @@ const int allSizes[] = { 50, 75, 100, 125, 150 };
 void usage()
 {
     std::fprintf (stderr, "usage: corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... "
-                          "[--preset NAME] [--power on|off|both] [--scene preset|graph] [--menus] [--dialogs]\n");
+                          "[--preset NAME] [--power on|off|both] [--scene preset|graph] [--menus] [--dialogs] "
+                          "[--threshold DB] [--user-preset NAME]\n");
 }
 
 int presetForPercent (int percent)
@@ -57,6 +62,8 @@ struct Options
     bool graphScene = false;
     bool menus = false;
     bool dialogs = false;
+    std::optional<float> threshold;
+    juce::String userPreset;
 };
 
 /** The graph scene's bands: a full band under everything, a narrow one low down and the selected
@@ -98,7 +105,8 @@ bool parse (const juce::StringArray& args, Options& o)
         const auto& a = args[i];
         const bool hasValue = i + 1 < args.size();
 
-        if ((a == "--out" || a == "--size" || a == "--sizes" || a == "--preset" || a == "--power" || a == "--scene")
+        if ((a == "--out" || a == "--size" || a == "--sizes" || a == "--preset" || a == "--power" || a == "--scene"
+             || a == "--threshold" || a == "--user-preset")
             && ! hasValue)
             return false;
 
@@ -133,6 +141,22 @@ bool parse (const juce::StringArray& args, Options& o)
             o.menus = true;
         else if (a == "--dialogs")
             o.dialogs = true;
+        else if (a == "--threshold")
+        {
+            const auto v = args[++i];
+
+            if (! v.containsOnly ("-+.0123456789") || ! juce::isPositiveAndNotGreaterThan (-v.getFloatValue(), 60.0f))
+                return false;
+
+            o.threshold = v.getFloatValue();
+        }
+        else if (a == "--user-preset")
+        {
+            o.userPreset = args[++i].trim();
+
+            if (o.userPreset.isEmpty())
+                return false;
+        }
         else if (a == "--power")
         {
             const auto v = args[++i];
@@ -151,6 +175,17 @@ bool parse (const juce::StringArray& args, Options& o)
 
     return true;
 }
+
+/** A new temporary folder, deleted with everything in it at the end of the scope. */
+struct ScopedFolder
+{
+    ScopedFolder() { folder.createDirectory(); }
+    ~ScopedFolder() { folder.deleteRecursively(); }
+
+    const juce::File folder = juce::File::createTempFile ("corvane-snapshot");
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedFolder)
+};
 
 bool writePng (const juce::Image& image, const juce::File& file)
 {
@@ -295,17 +330,22 @@ bool snapshotDialogs (BenchProcessor& bench, int percent, const juce::File& out)
 }
 
 /** The editor at 100 % in a real window, with its menus and the save dialog open in turn. */
-bool snapshotMenus (BenchProcessor& bench, const juce::File& out)
+bool snapshotMenus (BenchProcessor& bench, const juce::File& out, const juce::String& userPreset)
 {
     auto& processor = bench.get();
-    const juce::TemporaryFile presetsHome;
-    presetsHome.getFile().createDirectory();
-    processor.getPresetLibrary().setBaseFolder (presetsHome.getFile());
-
     const auto current = processor.getCurrentPresetName();
+    const bool currentIsUser = processor.isCurrentPresetUser();
     processor.saveUserPreset ("Lead Vocal");
     processor.saveUserPreset ("Drum Bus");
-    processor.loadFactoryPreset (current);
+
+    if (userPreset.isNotEmpty())
+        processor.saveUserPreset (userPreset);
+
+    if (currentIsUser)
+        processor.loadUserPreset (current);
+    else
+        processor.loadFactoryPreset (current);
+
     bench.set ("power", 1.0f);
     bench.run (64);
 
@@ -341,7 +381,6 @@ bool snapshotMenus (BenchProcessor& bench, const juce::File& out)
 
     processor.editorBeingDeleted (editor.get());
     editor.reset();
-    presetsHome.getFile().deleteRecursively();
     return ok;
 }
 } // namespace
@@ -378,6 +417,22 @@ int main (int argc, char** argv)
     if (options.graphScene)
         setUpGraphScene (bench);
 
+    if (options.threshold.has_value())
+        for (int slot = 0; slot < corvane::numBands; ++slot)
+            if (processor.isBandActive (slot))
+                bench.setBand (slot, corvane::thresholdField, *options.threshold);
+
+    // User presets go to a folder of this run's own, never to the user's.
+    const ScopedFolder presetsHome;
+    processor.getPresetLibrary().setBaseFolder (presetsHome.folder);
+
+    if (options.userPreset.isNotEmpty()
+        && ! (processor.saveUserPreset (options.userPreset) && processor.loadUserPreset (options.userPreset)))
+    {
+        std::fprintf (stderr, "corvane-snapshot: cannot save the user preset \"%s\"\n", options.userPreset.toRawUTF8());
+        return exitFailure;
+    }
+
     const auto name = juce::String (options.graphScene ? "graph-" : "editor-");
     const int selectBand = options.graphScene ? graphSceneSelected : -1;
 
@@ -409,7 +464,7 @@ int main (int argc, char** argv)
     }
 
     if (options.menus)
-        ok = snapshotMenus (bench, options.out) && ok;
+        ok = snapshotMenus (bench, options.out, options.userPreset) && ok;
 
     return ok ? 0 : exitFailure;
 }
