@@ -17,9 +17,11 @@
 // name mixes scripts: the preset menu (menu-presets-SIZE.png), save (dialog-save-SIZE.png), delete
 // (dialog-delete-SIZE.png), the message after saving under a name that file names cannot hold as typed
 // (dialog-saved-SIZE.png) and the invalid-name message (dialog-invalid-SIZE.png).
+//
 // --threshold sets the threshold of every active band (-60 to 0 dB). --user-preset saves the state
 // as a user preset of that name in a temporary folder and loads it, so the preset button shows the
 // name (a long one shows how it is cut); with --menus it is listed in the preset menu too.
+
 #include "BenchProcessor.h"
 #include "CorvaneAudioProcessorEditor.h"
 #include "EditorSizing.h"
