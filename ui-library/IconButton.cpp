@@ -1,5 +1,7 @@
 #include "IconButton.h"
 
+#include "FontFallback.h"
+
 namespace
 {
 const juce::Colour glyphColour (0xFFDCE6F0);
@@ -44,20 +46,41 @@ void IconButton::setExplicitIconSize (bool useExplicitSize, float width, float h
     repaint();
 }
 
+namespace
+{
+/** A label's name and its menu marker ("  \u25be"), which is empty when there is none. */
+std::pair<juce::String, juce::String> splitMarker (const juce::String& text)
+{
+    const auto marker = juce::String::charToString ((juce::juce_wchar) 0x25be);
+
+    if (! text.endsWith (marker))
+        return { text, {} };
+
+    const auto body = text.dropLastCharacters (marker.length()).trimEnd();
+    return { body, text.substring (body.length()) };
+}
+
+/** The name in a font that has its characters (a CJK name needs another font), the marker in the
+    button's own font, which the CJK fonts lack.
+*/
+juce::Font nameFont (const juce::Font& font, const juce::String& name)
+{
+    return FontFallback::fontFor (font, name);
+}
+
+float labelWidth (const juce::String& text, const juce::Font& font)
+{
+    const auto [body, ending] = splitMarker (text);
+    return nameFont (font, body).getStringWidthFloat (body) + font.getStringWidthFloat (ending);
+}
+} // namespace
+
 juce::String IconButton::fitLabel (const juce::String& text, const juce::Font& font, float width)
 {
-    if (font.getStringWidthFloat (text) <= width)
+    if (labelWidth (text, font) <= width)
         return text;
 
-    const auto marker = juce::String::charToString ((juce::juce_wchar) 0x25be);
-    auto body = text;
-    juce::String ending;
-
-    if (text.endsWith (marker))
-    {
-        body = text.dropLastCharacters (marker.length()).trimEnd();
-        ending = text.substring (body.length());
-    }
+    const auto [body, ending] = splitMarker (text);
 
     const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
     const auto shortened = [&] (int length) { return body.substring (0, length).trimEnd() + ellipsis + ending; };
@@ -69,7 +92,7 @@ juce::String IconButton::fitLabel (const juce::String& text, const juce::Font& f
     {
         const int middle = (fitting + tooLong) / 2;
 
-        if (font.getStringWidthFloat (shortened (middle)) <= width)
+        if (labelWidth (shortened (middle), font) <= width)
             fitting = middle;
         else
             tooLong = middle;
@@ -144,7 +167,7 @@ void IconButton::paintTextMode (juce::Graphics& g, bool highlighted, bool down, 
     const float contentWidth = 0.8f * (w - 1.0f);
     const auto font = getLabelFont();
     const auto shown = getDisplayedLabel();
-    const float textWidth = font.getStringWidthFloat (shown);
+    const float textWidth = labelWidth (shown, font);
     float textX = contentX + (contentWidth - textWidth) * 0.5f;
 
     if (iconDrawable != nullptr)
@@ -165,11 +188,16 @@ void IconButton::paintTextMode (juce::Graphics& g, bool highlighted, bool down, 
         textX = groupX + iconW + gap;
     }
 
-    const int startX = juce::roundToInt (textX);
+    const auto [body, ending] = splitMarker (shown);
+    const auto bodyFont = nameFont (font, body);
+    const float bodyWidth = bodyFont.getStringWidthFloat (body);
     g.setColour (withScaledAlpha (glyphColour, k));
+    g.setFont (bodyFont);
+    g.drawText (body, juce::Rectangle<float> (textX, 0.0f, bodyWidth + 1.0f, h), juce::Justification::centredLeft,
+                false);
     g.setFont (font);
-    g.drawFittedText (shown, startX, 0, juce::jmax (0, getWidth() - (int) labelMargin - startX), getHeight(),
-                      juce::Justification::centredLeft, 1, 1.0f);
+    g.drawText (ending, juce::Rectangle<float> (textX + bodyWidth, 0.0f, font.getStringWidthFloat (ending) + 1.0f, h),
+                juce::Justification::centredLeft, false);
 }
 
 void IconButton::paintIconMode (juce::Graphics& g, bool highlighted, bool down, float k)
