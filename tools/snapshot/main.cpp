@@ -271,6 +271,35 @@ bool snapshotWithPopup (CorvaneAudioProcessorEditor& editor, const std::function
     return written;
 }
 
+/** The editor in a window of its own at the size a new editor takes for a display-size preset on a
+    1920 x 1040 work area, after ten timer ticks of the programme.
+*/
+std::unique_ptr<CorvaneAudioProcessorEditor> openInWindow (BenchProcessor& bench, int sizePreset)
+{
+    auto& processor = bench.get();
+    const auto size = EditorSizing::defaultWindowSize (processor.getProductInfo(), 1920, 1040, sizePreset);
+    processor.setSavedWindowSize ((float) size.width, (float) size.height);
+
+    std::unique_ptr<CorvaneAudioProcessorEditor> editor (
+        dynamic_cast<CorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+
+    if (editor == nullptr)
+        return nullptr;
+
+    editor->setSize (size.width, size.height);
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        bench.run (3);
+        editor->getGui().runTimerTick();
+    }
+
+    return editor;
+}
+
 /** The editor at a display size in a real window, with the preset dialogs open in turn. */
 bool snapshotDialogs (BenchProcessor& bench, int percent, const juce::File& out)
 {
@@ -285,26 +314,10 @@ bool snapshotDialogs (BenchProcessor& bench, int percent, const juce::File& out)
     bench.set ("power", 1.0f);
     bench.run (64);
 
-    const auto size =
-        EditorSizing::defaultWindowSize (processor.getProductInfo(), 1920, 1040, presetForPercent (percent));
-    processor.setSavedWindowSize ((float) size.width, (float) size.height);
-
-    std::unique_ptr<CorvaneAudioProcessorEditor> editor (
-        dynamic_cast<CorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    auto editor = openInWindow (bench, presetForPercent (percent));
 
     if (editor == nullptr)
         return false;
-
-    editor->setSize (size.width, size.height);
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-
-    for (int tick = 0; tick < 10; ++tick)
-    {
-        bench.run (3);
-        editor->getGui().runTimerTick();
-    }
 
     auto& bar = editor->getMenuBar();
     auto& flows = bar.getPresetFlows();
@@ -351,25 +364,10 @@ bool snapshotMenus (BenchProcessor& bench, const juce::File& out, const juce::St
     bench.set ("power", 1.0f);
     bench.run (64);
 
-    const auto size = EditorSizing::defaultWindowSize (processor.getProductInfo(), 1920, 1040, 2);
-    processor.setSavedWindowSize ((float) size.width, (float) size.height);
-
-    std::unique_ptr<CorvaneAudioProcessorEditor> editor (
-        dynamic_cast<CorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    auto editor = openInWindow (bench, presetForPercent (100));
 
     if (editor == nullptr)
         return false;
-
-    editor->setSize (size.width, size.height);
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-
-    for (int tick = 0; tick < 10; ++tick)
-    {
-        bench.run (3);
-        editor->getGui().runTimerTick();
-    }
 
     auto& bar = editor->getMenuBar();
     bool ok = snapshotWithPopup (
