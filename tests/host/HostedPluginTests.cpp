@@ -506,7 +506,11 @@ TEST_P (HostedAutomation, OfTheGlobalsWithTheEditorOpenPostsNothingAndLocksNoMor
     EXPECT_EQ (open.allocations, 0);
     EXPECT_EQ (closed.writes, 0);
     EXPECT_EQ (open.writes, 0);
-    EXPECT_LE (open.locks, closed.locks);
+    // Each parameter change that reaches the plug-in takes JUCE's listener locks, and through JUCE's
+    // VST3 host the same automation takes a few more or fewer of them from run to run (817 and 820
+    // over 160 blocks with the editor closed, on a loaded machine); an editor that answered changes
+    // on the audio thread added several locks to every block.
+    EXPECT_LE (open.locks, closed.locks + countedBlocks / 10);
 
     for (int m = 0; m < open.numMutexes; ++m)
     {
