@@ -2,6 +2,7 @@
 // loses the focus to the next click, a knob drag whose band is switched off, the editor closed in
 // the middle of a drag, the host moving the global parameters. Mouse events enter through the
 // editor window's peer, as the windowing system's would.
+#include "GestureCounter.h"
 #include "GraphComponent.h"
 #include "GraphGeometry.h"
 #include "GuiTestRig.h"
@@ -17,27 +18,6 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 using K = CorvaneGUI;
-
-/** Counts the host change gestures per parameter index. */
-struct GestureCounter : public juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
-
-    int open() const
-    {
-        int n = 0;
-
-        for (const auto& [index, count] : begun)
-            n += count - (ended.count (index) > 0 ? ended.at (index) : 0);
-
-        return n;
-    }
-
-    std::map<int, int> begun, ended;
-};
 
 class ControlGestures : public GuiTest
 {

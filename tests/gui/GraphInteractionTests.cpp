@@ -6,6 +6,7 @@
 #include "CorvaneAudioProcessor.h"
 #include "CorvaneAudioProcessorEditor.h"
 #include "CorvaneGUI.h"
+#include "GestureCounter.h"
 #include "GraphComponent.h"
 #include "TestFolder.h"
 
@@ -23,27 +24,6 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-/** Counts the host change gestures per parameter index. */
-struct GestureCounter : public juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
-
-    int open() const
-    {
-        int n = 0;
-
-        for (const auto& [index, count] : begun)
-            n += count - (ended.count (index) > 0 ? ended.at (index) : 0);
-
-        return n;
-    }
-
-    std::map<int, int> begun, ended;
-};
-
 class GraphInteraction : public ::testing::Test
 {
 protected:
