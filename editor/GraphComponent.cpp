@@ -165,15 +165,21 @@ void CorvaneGUI::GraphComponent::updateCursor (juce::Point<float> position)
 void CorvaneGUI::GraphComponent::mouseMove (const juce::MouseEvent& e)
 {
     updateCursor (e.position);
+
+    // The frame timer repaints once the hover point is part of what a frame shows.
+    hoverPoint = isInsidePlot (plot, e.position) ? std::optional (e.position) : std::nullopt;
 }
 
 void CorvaneGUI::GraphComponent::mouseExit (const juce::MouseEvent&)
 {
     setMouseCursor (juce::MouseCursor::NormalCursor);
+    hoverPoint.reset();
 }
 
 void CorvaneGUI::GraphComponent::mouseDown (const juce::MouseEvent& e)
 {
+    hoverPoint.reset();
+
     if (! isInsidePlot (plot, e.position) || ! owner.acceptsBandEdits())
         return;
 
@@ -474,6 +480,8 @@ uint64_t CorvaneGUI::GraphComponent::computeFrameDigest() const
     }
 
     mix ((float) selected);
+    mix (hoverPoint.has_value() ? hoverPoint->x : -1.0f);
+    mix (hoverPoint.has_value() ? hoverPoint->y : -1.0f);
     mix (owner.getPowerFadeLevel());
     mix (owner.getGuiScale());
     return hash;
@@ -569,6 +577,12 @@ void CorvaneGUI::GraphComponent::renderGrid (float s, float pixelScale)
         fillHorizontalLine (g, levelToY (plot, db), plot.getX(), plot.getRight(), 0.75f * s);
     }
 
+    g.setColour (juce::Colour (TextColours::graphAxisLabel).withMultipliedAlpha (0.8f));
+
+    for (const auto db : gridLevels)
+        g.drawFittedText (levelLabel (db), levelLabelBox (plot, s, db, (float) getHeight()),
+                          juce::Justification::centredLeft, 1, GuiFonts::minimumHorizontalScale);
+
     g.setColour (juce::Colour (0x18FFFFFF));
     g.drawRoundedRectangle (plot, corner, s);
 }
@@ -598,6 +612,8 @@ void CorvaneGUI::GraphComponent::paint (juce::Graphics& g)
 
         for (const int slot : stackingOrder (views, owner.getSelectedBand()))
             paintBand (g, slot, s);
+
+        paintHoverReadout (g, s);
     }
     else
     {
@@ -700,7 +716,7 @@ void CorvaneGUI::GraphComponent::paintBand (juce::Graphics& g, int slot, float s
     if (! selected)
         return;
 
-    const auto text = readoutText (settings.width, processor.getGainReductionDb (slot));
+    const auto text = readoutText (settings.frequency, settings.width, processor.getGainReductionDb (slot));
     const auto box = readoutBox (plot, s, shape.centre, shape.handleY, readoutFont.getStringWidthFloat (text));
     g.setColour (juce::Colour (0xE1040A0E));
     g.fillRoundedRectangle (box, 5.0f * s);
@@ -713,4 +729,27 @@ void CorvaneGUI::GraphComponent::paintBand (juce::Graphics& g, int slot, float s
     g.setColour (juce::Colour (0xFFDDEFF6));
     g.setFont (readoutFont);
     g.drawText (text, textBox, juce::Justification::centred, false);
+}
+
+void CorvaneGUI::GraphComponent::paintHoverReadout (juce::Graphics& g, float s)
+{
+    // Over a band the band's own read-out and cursor tell what a click does; only empty space
+    // reads the spectra.
+    if (! hoverPoint.has_value() || ! isInsidePlot (plot, *hoverPoint) || hitTestAt (*hoverPoint).slot >= 0)
+        return;
+
+    const float hz = xToFrequency (plot, hoverPoint->x);
+    const auto text = hoverText (hz, spectrumLevelAt (inputLevels, hz), spectrumLevelAt (outputLevels, hz));
+    const auto box = hoverBox (plot, s, *hoverPoint, readoutFont.getStringWidthFloat (text));
+
+    g.setColour (juce::Colour (0x5ADDEFF6));
+    fillVerticalLine (g, hoverPoint->x, plot.getY(), plot.getBottom(), 0.75f * s);
+
+    g.setColour (juce::Colour (0xE1040A0E));
+    g.fillRoundedRectangle (box, 5.0f * s);
+    g.setColour (juce::Colour (0x808299B0));
+    g.drawRoundedRectangle (box, 5.0f * s, s);
+    g.setColour (juce::Colour (0xFFDDEFF6));
+    g.setFont (readoutFont);
+    g.drawText (text, box, juce::Justification::centred, false);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 /** The frequency graph: the live input and output spectra, every active band as a coloured region
     with a handle, and the selected band's read-out. Bands are moved by their handle or body,
@@ -77,6 +78,7 @@ private:
     void paintPanel (juce::Graphics&, float scale) const;
     void paintSpectra (juce::Graphics&);
     void paintBand (juce::Graphics&, int slot, float scale);
+    void paintHoverReadout (juce::Graphics&, float scale);
 
     /** A cheap digest of everything a frame shows, to skip repaints that would change nothing. */
     uint64_t computeFrameDigest() const;
@@ -84,6 +86,7 @@ private:
     CorvaneGUI& owner;
     juce::Rectangle<float> plot;
     DragState drag;
+    std::optional<juce::Point<float>> hoverPoint; // over the plot, while no button is down
     std::unique_ptr<BandGesture> gesture;
     std::vector<GraphGeometry::MenuItem> lastMenuItems;
 

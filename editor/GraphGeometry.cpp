@@ -158,10 +158,77 @@ juce::Rectangle<float> readoutBox (juce::Rectangle<float> plot, float s, float c
     return { left, handleY - 43.5f * s, width, 21.0f * s };
 }
 
-juce::String readoutText (float width, float gainReductionDb)
+juce::String readoutText (float frequency, float width, float gainReductionDb)
 {
     const auto widthText = corvane::isFullBand (width) ? juce::String ("FULL") : juce::String (width, 2) + " oct";
-    return widthText + "   GR " + juce::String (gainReductionDb, 1) + " dB";
+    return frequencyText (frequency) + "   " + widthText + "   GR " + juce::String (gainReductionDb, 1) + " dB";
+}
+
+//==============================================================================
+juce::String frequencyText (float hz)
+{
+    // Whole hertz below 1 kHz, so what rounds up to 1000 Hz reads as kilohertz too.
+    if (const int rounded = juce::roundToInt (hz); rounded < 1000)
+        return juce::String (rounded) + " Hz";
+
+    return juce::String (hz / 1000.0f, 2) + " kHz";
+}
+
+juce::String levelText (float db)
+{
+    if (! (db > bottomLevelDb))
+        return "< " + juce::String (juce::roundToInt (bottomLevelDb)) + " dB";
+
+    // Rounded first, so a level just under zero reads "0.0", never "-0.0".
+    const auto tenths = std::round (10.0f * db) / 10.0f;
+    return juce::String (tenths == 0.0f ? 0.0f : tenths, 1) + " dB";
+}
+
+float spectrumLevelAt (const std::array<float, numSpectrumPoints>& levels, float hz)
+{
+    const float clamped = juce::jlimit (minFrequency, maxFrequency, std::isfinite (hz) ? hz : minFrequency);
+    const float position = (float) (numSpectrumPoints - 1) * std::log (clamped / minFrequency) / ln1000;
+    const int below = juce::jlimit (0, numSpectrumPoints - 2, (int) std::floor (position));
+    const float t = juce::jlimit (0.0f, 1.0f, position - (float) below);
+    return levels[(size_t) below] + t * (levels[(size_t) below + 1] - levels[(size_t) below]);
+}
+
+juce::String hoverText (float hz, float inputDb, float outputDb)
+{
+    return frequencyText (hz) + "   In " + levelText (inputDb) + "   Out " + levelText (outputDb);
+}
+
+juce::Rectangle<float> hoverBox (juce::Rectangle<float> plot, float s, juce::Point<float> point, float textWidth)
+{
+    const float width = textWidth + 12.0f * s;
+    const float height = 21.0f * s;
+    const float gap = 10.0f * s;
+
+    float left = point.x + gap;
+
+    if (left + width > plot.getRight())
+        left = point.x - gap - width;
+
+    float top = point.y - gap - height;
+
+    if (top < plot.getY())
+        top = point.y + gap;
+
+    left = std::max (plot.getX(), std::min (left, plot.getRight() - width));
+    top = std::max (plot.getY(), std::min (top, plot.getBottom() - height));
+    return { left, top, width, height };
+}
+
+juce::String levelLabel (float db)
+{
+    return juce::String (juce::roundToInt (db)) + " dB";
+}
+
+juce::Rectangle<int> levelLabelBox (juce::Rectangle<float> plot, float s, float db, float graphHeight)
+{
+    // As high as the frequency labels, and wide enough for "-72 dB" in their font.
+    const float height = axisLabelHeight (graphHeight);
+    return roundedBox (plot.getX() + 4.0f * s, levelToY (plot, db) - height - 1.0f * s, 4.0f * height, height);
 }
 
 //==============================================================================

@@ -94,7 +94,35 @@ BandShape bandShape (juce::Rectangle<float> plot, float scale, float frequency, 
 */
 juce::Rectangle<float> readoutBox (juce::Rectangle<float> plot, float scale, float centreX, float handleY,
                                    float textWidth = 0.0f);
-juce::String readoutText (float width, float gainReductionDb);
+/** The selected band's read-out: "110 Hz   2.00 oct   GR 2.9 dB". */
+juce::String readoutText (float frequency, float width, float gainReductionDb);
+
+//==============================================================================
+// Read-outs of the spectra
+/** A frequency in whole hertz below 1 kHz, else in kilohertz: "110 Hz", "1.25 kHz". */
+juce::String frequencyText (float hz);
+
+/** A spectrum level to a tenth of a dB; at or below the plot's floor (or not a number) "< -84 dB". */
+juce::String levelText (float db);
+
+/** A spectrum's level at a frequency, read between its two nearest points (in log frequency);
+    frequencies outside the range take the end points.
+*/
+float spectrumLevelAt (const std::array<float, numSpectrumPoints>& levels, float hz);
+
+/** What hovering empty plot shows: "1.25 kHz   In -32.1 dB   Out -35.0 dB". */
+juce::String hoverText (float hz, float inputDb, float outputDb);
+
+/** The hover read-out's box: above and right of the point, on its other side where the plot's
+    edge is too near, always inside the plot as long as the plot can hold it.
+*/
+juce::Rectangle<float> hoverBox (juce::Rectangle<float> plot, float scale, juce::Point<float> point, float textWidth);
+
+/** The label of a level line: "0 dB", "-18 dB". */
+juce::String levelLabel (float db);
+
+/** Where a level line's label is drawn: at the plot's left edge, just above its line. */
+juce::Rectangle<int> levelLabelBox (juce::Rectangle<float> plot, float scale, float db, float graphHeight);
 
 //==============================================================================
 // Stacking

@@ -47,6 +47,7 @@ CorvaneAudioProcessor::CorvaneAudioProcessor()
 
     registerParameterListeners();
     resetBandEngines();
+    storedSlot = readStoredSlot ({});
 }
 
 CorvaneAudioProcessor::~CorvaneAudioProcessor() { unregisterParameterListeners(); }

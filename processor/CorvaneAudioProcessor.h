@@ -111,6 +111,11 @@ public:
     // State
     juce::ValueTree captureState() const;
     void applyState (const juce::ValueTree& tree, bool restorePresetInfo);
+
+    /** Applies a state as parameter changes alone, as automation would: the audio thread is not
+        held up, and the engines glide to the new values instead of being reset.
+    */
+    void applyStateGliding (const juce::ValueTree& tree, bool restorePresetInfo);
     void setCurrentPreset (const juce::String& name, bool isUser, bool modified);
     bool isPresetModified() const noexcept { return presetModified.load(); }
 
@@ -147,6 +152,25 @@ public:
     void redo() override;
 
     //==============================================================================
+    // A/B compare: the live slot is the parameters, the other a stored snapshot of its own
+    // parameters and preset. Loading a preset loads into the live slot; the power switch stays
+    // where it is through a switch, as through an undo.
+    static constexpr int slotA = 0, slotB = 1;
+    static juce::String getSlotName (int slot);
+    int getLiveSlot() const override { return liveSlot.load(); }
+    void selectSlot (int slot) override;
+    void copyLiveSlotToOther() override;
+
+    /** The slot that is not live, shaped like captureState() without the window size. */
+    juce::ValueTree getStoredSlot() const;
+
+    /** What the host saves and restores: the live slot as captureState() gives it, which slot is
+        live, and the stored slot. A state without the last two restores into A with B alike.
+    */
+    juce::ValueTree captureHostState() const;
+    void applyHostState (const juce::ValueTree& tree);
+
+    //==============================================================================
     // History and band edits
     void beginTransaction (const juce::String& name);
     void commitTransaction();
@@ -176,6 +200,17 @@ private:
     void unregisterParameterListeners();
     bool setParameterNotifyingHost (juce::RangedAudioParameter& parameter, float value, bool onlyIfDifferent);
     void addFactoryBand (const corvane::BandSettings& settings);
+
+    /** A captured state applied as undo does: the power switch and the saved window size stay. */
+    void applyKeepingPowerAndWindow (juce::ValueTree state, bool glide = false);
+
+    void swapSlots();
+    void setStoredSlot (const juce::ValueTree& slot);
+    /** The stored slot from a host's state: only known parameters with finite values are taken,
+        the rest comes from the live slot.
+    */
+    juce::ValueTree readStoredSlot (const juce::ValueTree& fromHost) const;
+    static juce::ValueTree withoutSlotData (juce::ValueTree state);
 
     /** True when the current preset is a user preset stored in the same file as name. */
     bool isCurrentUserPreset (const juce::String& name) const;
@@ -251,7 +286,14 @@ private:
     size_t newestHistoryStepSize = 0;
     CompactTree::Packer snapshotPacker;
 
+    // The stored slot is read by hosts saving their state on threads of their own.
+    juce::CriticalSection slotLock;
+    juce::ValueTree storedSlot;
+    std::atomic<int> liveSlot{ slotA };
+
     friend class FullStateUndoAction;
+    friend class SwapSlotsAction;
+    friend class StoreSlotAction;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)
 };

@@ -88,30 +88,37 @@ private:
     /** Neither the window size nor the power switch is an edit: the open editor keeps its size, so
         the saved one stays too, and the plug-in stays switched as it is.
     */
-    void apply (const CompactTree& state)
-    {
-        const bool sizeSet = processor->isSavedWindowSizeSet();
-        const float width = processor->getSavedWindowWidth();
-        const float height = processor->getSavedWindowHeight();
-
-        // Set in the tree rather than afterwards, so the host never sees the switch flip and back.
-        auto tree = state.toValueTree();
-        setPower (tree, processor->isPowerOn() ? 1.0f : 0.0f);
-
-        const bool wasSuppressed = processor->suppressModified.exchange (true);
-        processor->applyState (tree, true);
-        processor->suppressModified.store (wasSuppressed);
-
-        processor->savedWindowWidth.store (width);
-        processor->savedWindowHeight.store (height);
-        processor->savedWindowSizeSet.store (sizeSet);
-    }
+    void apply (const CompactTree& state) { processor->applyKeepingPowerAndWindow (state.toValueTree()); }
 
     CorvaneAudioProcessor* processor;
     CompactTree before, after;
     juce::ValueTree liveAfterState; // held only until the first perform
     bool skipFirstPerform = true;
 };
+
+//==============================================================================
+void CorvaneAudioProcessor::applyKeepingPowerAndWindow (juce::ValueTree tree, bool glide)
+{
+    const bool sizeSet = isSavedWindowSizeSet();
+    const float width = getSavedWindowWidth();
+    const float height = getSavedWindowHeight();
+
+    // Set in the tree rather than afterwards, so the host never sees the switch flip and back.
+    setPower (tree, isPowerOn() ? 1.0f : 0.0f);
+
+    const bool wasSuppressed = suppressModified.exchange (true);
+
+    if (glide)
+        applyStateGliding (tree, true);
+    else
+        applyState (tree, true);
+
+    suppressModified.store (wasSuppressed);
+
+    savedWindowWidth.store (width);
+    savedWindowHeight.store (height);
+    savedWindowSizeSet.store (sizeSet);
+}
 
 //==============================================================================
 void CorvaneAudioProcessor::beginTransaction (const juce::String& name)

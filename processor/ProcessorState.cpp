@@ -92,6 +92,14 @@ void CorvaneAudioProcessor::applyState (const juce::ValueTree& tree, bool restor
         return;
 
     const juce::ScopedLock audioLock (getCallbackLock());
+    applyStateGliding (tree, restorePresetInfo);
+    resetBandEngines();
+}
+
+void CorvaneAudioProcessor::applyStateGliding (const juce::ValueTree& tree, bool restorePresetInfo)
+{
+    if (! tree.isValid())
+        return;
 
     const auto name = tree.getProperty (StateProps::presetName, noPresetName).toString();
     const bool isUser = SafeNumbers::toBool (tree.getProperty (StateProps::presetIsUser), false);
@@ -103,7 +111,7 @@ void CorvaneAudioProcessor::applyState (const juce::ValueTree& tree, bool restor
     const bool sizeSet = SafeNumbers::toBool (tree.getProperty (StateProps::windowSizeSet), false);
 
     suppressModified.store (true);
-    parameters.replaceState (withFiniteParameterValues (tree.createCopy()));
+    parameters.replaceState (withFiniteParameterValues (withoutSlotData (tree.createCopy())));
     suppressModified.store (false);
 
     if (restorePresetInfo)
@@ -116,12 +124,11 @@ void CorvaneAudioProcessor::applyState (const juce::ValueTree& tree, bool restor
     }
 
     savedWindowSizeSet.store (sizeSet);
-    resetBandEngines();
 }
 
 void CorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    if (const auto xml = captureState().createXml())
+    if (const auto xml = captureHostState().createXml())
         copyXmlToBinary (*xml, destination);
 }
 
@@ -132,7 +139,7 @@ void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr)
         return;
 
-    applyState (juce::ValueTree::fromXml (*xml), true);
+    applyHostState (juce::ValueTree::fromXml (*xml));
     cancelTransaction();
     undoManager.clearUndoHistory();
 }

@@ -20,6 +20,7 @@ public:
     bool modified = false;
     juce::String liveContents{ "live" };
     int undoSteps = 0, redoSteps = 0;
+    int liveSlot = 0;
     juce::StringArray calls;
 
     void addUser (const juce::String& name, const juce::String& contents = {}) { user[name] = contents; }
@@ -119,6 +120,16 @@ public:
         --redoSteps;
         ++undoSteps;
     }
+
+    int getLiveSlot() const override { return liveSlot; }
+
+    void selectSlot (int slot) override
+    {
+        calls.add (juce::String ("select ") + (slot == 1 ? "B" : "A"));
+        liveSlot = slot;
+    }
+
+    void copyLiveSlotToOther() override { calls.add ("copy"); }
 
 private:
     juce::String find (const juce::String& name) const

@@ -169,10 +169,109 @@ TEST (GraphBands, ReadoutBoxStaysInsideThePlot)
 
 TEST (GraphBands, ReadoutText)
 {
-    EXPECT_EQ (readoutText (2.0f, 0.0f), "2.00 oct   GR 0.0 dB");
-    EXPECT_EQ (readoutText (0.256f, 3.46f), "0.26 oct   GR 3.5 dB");
-    EXPECT_EQ (readoutText (9.94f, 12.0f), "9.94 oct   GR 12.0 dB");
-    EXPECT_EQ (readoutText (9.95f, 1.26f), "FULL   GR 1.3 dB");
+    struct Case
+    {
+        float frequency, width, reduction;
+        const char* expected;
+    };
+
+    for (const auto& c : { Case{ 1000.0f, 2.0f, 0.0f, "1.00 kHz   2.00 oct   GR 0.0 dB" },
+                           Case{ 110.4f, 0.256f, 3.46f, "110 Hz   0.26 oct   GR 3.5 dB" },
+                           Case{ 20.0f, 9.94f, 12.0f, "20 Hz   9.94 oct   GR 12.0 dB" },
+                           Case{ 12340.0f, 9.95f, 1.26f, "12.34 kHz   FULL   GR 1.3 dB" } })
+        EXPECT_EQ (readoutText (c.frequency, c.width, c.reduction), c.expected) << c.frequency;
+}
+
+//==============================================================================
+TEST (GraphReadouts, FrequencyAndLevelTexts)
+{
+    struct FrequencyCase
+    {
+        float hz;
+        const char* expected;
+    };
+
+    for (const auto& c :
+         { FrequencyCase{ 20.0f, "20 Hz" }, FrequencyCase{ 56.6f, "57 Hz" }, FrequencyCase{ 999.0f, "999 Hz" },
+           FrequencyCase{ 999.6f, "1.00 kHz" }, FrequencyCase{ 1000.0f, "1.00 kHz" },
+           FrequencyCase{ 1234.0f, "1.23 kHz" }, FrequencyCase{ 20000.0f, "20.00 kHz" } })
+        EXPECT_EQ (frequencyText (c.hz), c.expected) << c.hz;
+
+    struct LevelCase
+    {
+        float db;
+        const char* expected;
+    };
+
+    for (const auto& c : { LevelCase{ -32.14f, "-32.1 dB" }, LevelCase{ 0.0f, "0.0 dB" }, LevelCase{ -0.04f, "0.0 dB" },
+                           LevelCase{ 3.25f, "3.3 dB" }, LevelCase{ -83.9f, "-83.9 dB" },
+                           LevelCase{ -84.0f, "< -84 dB" }, LevelCase{ -90.0f, "< -84 dB" },
+                           LevelCase{ std::nanf (""), "< -84 dB" }, LevelCase{ -INFINITY, "< -84 dB" } })
+        EXPECT_EQ (levelText (c.db), c.expected) << c.db;
+
+    EXPECT_EQ (hoverText (1234.0f, -32.14f, -90.0f), "1.23 kHz   In -32.1 dB   Out < -84 dB");
+
+    for (const auto db : gridLevels)
+        EXPECT_EQ (levelLabel (db), juce::String (juce::roundToInt (db)) + " dB");
+}
+
+TEST (GraphReadouts, SpectrumLevelsAreReadBetweenTheNearestPoints)
+{
+    // A ramp of 1 dB per point: point i shows 20 * 1000^(i / 319) Hz.
+    std::array<float, numSpectrumPoints> levels{};
+
+    for (int i = 0; i < numSpectrumPoints; ++i)
+        levels[(size_t) i] = -80.0f + (float) i;
+
+    const auto pointFrequency = [] (float i) { return 20.0f * std::pow (1000.0f, i / 319.0f); };
+
+    struct Case
+    {
+        float hz, expected;
+    };
+
+    for (const auto& c :
+         { Case{ 20.0f, -80.0f }, Case{ pointFrequency (100.0f), 20.0f }, Case{ pointFrequency (100.5f), 20.5f },
+           Case{ 20000.0f, 239.0f }, Case{ 5.0f, -80.0f }, Case{ 50000.0f, 239.0f }, Case{ std::nanf (""), -80.0f } })
+        EXPECT_TRUE (isCloseRelative (spectrumLevelAt (levels, c.hz), c.expected, 1.0e-3f)) << c.hz;
+}
+
+TEST (GraphReadouts, HoverBoxSitsBesideThePointInsideThePlot)
+{
+    struct Case
+    {
+        juce::Point<float> point;
+        float left, top; // of a 200 x 21 box at scale 1
+    };
+
+    // plot (35, 55, 930, 390): the box goes right of and above the point by 10 px unless an edge is near.
+    for (const auto& c : { Case{ { 400.0f, 300.0f }, 410.0f, 269.0f },
+                           Case{ { 900.0f, 300.0f }, 690.0f, 269.0f }, // right edge: to the left
+                           Case{ { 400.0f, 60.0f }, 410.0f, 70.0f },   // top edge: below
+                           Case{ { 36.0f, 444.0f }, 46.0f, 413.0f } })
+    {
+        const auto box = hoverBox (plot, 1.0f, c.point, 188.0f);
+        EXPECT_FLOAT_EQ (box.getX(), c.left) << c.point.toString();
+        EXPECT_FLOAT_EQ (box.getY(), c.top) << c.point.toString();
+        EXPECT_FLOAT_EQ (box.getWidth(), 200.0f);
+        EXPECT_TRUE (plot.contains (box)) << c.point.toString();
+    }
+
+    // Wider than the plot: it starts at the plot's left edge.
+    EXPECT_FLOAT_EQ (hoverBox (plot, 1.0f, { 500.0f, 300.0f }, 2000.0f).getX(), plot.getX());
+}
+
+TEST (GraphReadouts, LevelLabelsSitJustAboveTheirLinesAtTheLeft)
+{
+    for (const float scale : { 0.5f, 1.0f, 1.5f })
+        for (const auto db : gridLevels)
+        {
+            const auto box = levelLabelBox (plot, scale, db, 500.0f);
+            EXPECT_LE (box.getBottom(), juce::roundToInt (levelToY (plot, db))) << db;
+            EXPECT_GE (box.getY(), juce::roundToInt (plot.getY())) << db;
+            EXPECT_GT (box.getX(), juce::roundToInt (plot.getX())) << db;
+            EXPECT_EQ (box.getHeight(), juce::roundToInt (axisLabelHeight (500.0f)));
+        }
 }
 
 TEST (GraphBands, ColoursFollowTheSlotAndClampOutsideTheRange)

@@ -130,7 +130,7 @@ TEST (MenuBarLayout, ButtonsFollowTheBarSize)
     struct Case
     {
         int w, h;
-        juce::Rectangle<int> undo, redo, preset, save, settings;
+        juce::Rectangle<int> undo, redo, preset, save, settings, previous, next, slotA, slotB, copy;
     };
 
     const Case cases[] = {
@@ -140,10 +140,26 @@ TEST (MenuBarLayout, ButtonsFollowTheBarSize)
           { 20, 11, 44, 44 },
           { 72, 11, 44, 44 },
           { 376, 8, 294, 44 },
-          { 683, 8, 119, 44 },
-          { 1101, 6, 52, 52 } },
+          { 712, 8, 119, 44 },
+          { 1101, 6, 52, 52 },
+          { 346, 8, 26, 44 },
+          { 674, 8, 26, 44 },
+          { 855, 8, 39, 44 },
+          { 896, 8, 39, 44 },
+          { 941, 8, 119, 44 } },
         // Too low for the proportions: the buttons keep 18 px.
-        { 500, 20, { 11, 1, 18, 18 }, { 32, 1, 18, 18 }, { 154, 6, 120, 18 }, { 279, 6, 36, 18 }, { 450, 2, 16, 16 } },
+        { 500,
+          20,
+          { 11, 1, 18, 18 },
+          { 32, 1, 18, 18 },
+          { 154, 6, 120, 18 },
+          { 295, 6, 36, 18 },
+          { 450, 2, 16, 16 },
+          { 138, 6, 14, 18 },
+          { 276, 6, 14, 18 },
+          { 341, 6, 24, 18 },
+          { 367, 6, 24, 18 },
+          { 395, 6, 36, 18 } },
     };
 
     for (const auto& c : cases)
@@ -154,6 +170,18 @@ TEST (MenuBarLayout, ButtonsFollowTheBarSize)
         EXPECT_EQ (bar.getPresetButton().getBounds(), c.preset) << c.w;
         EXPECT_EQ (bar.getSaveButton().getBounds(), c.save) << c.w;
         EXPECT_EQ (bar.getSettingsButton().getBounds(), c.settings) << c.w;
+        EXPECT_EQ (bar.getPreviousPresetButton().getBounds(), c.previous) << c.w;
+        EXPECT_EQ (bar.getNextPresetButton().getBounds(), c.next) << c.w;
+        EXPECT_EQ (bar.getSlotButton (0).getBounds(), c.slotA) << c.w;
+        EXPECT_EQ (bar.getSlotButton (1).getBounds(), c.slotB) << c.w;
+        EXPECT_EQ (bar.getCopySlotButton().getBounds(), c.copy) << c.w;
+
+        // Left to right without overlaps, all before the Settings button.
+        const juce::Rectangle<int> row[]{ c.undo, c.redo,  c.previous, c.preset, c.next,
+                                          c.save, c.slotA, c.slotB,    c.copy,   c.settings };
+
+        for (size_t i = 1; i < std::size (row); ++i)
+            EXPECT_LT (row[i - 1].getRight(), row[i].getX()) << c.w << " item " << i;
         EXPECT_EQ (bar.getMenuLookAndFeel().getStandardItemHeight(), juce::roundToInt (0.33f * (float) c.h));
     }
 }
@@ -165,14 +193,19 @@ TEST_F (Bar, ThePresetMenuListsFactoryPresetsAndTicksTheCurrentOne)
     EXPECT_EQ (describe (PresetFlows::buildMenu (presets)),
                juce::StringArray ({ "[Factory Presets]", "1000 Vocal", "1001 Drums (ticked)", "1002 Mastering" }));
 
-    // A user preset of the same name is current: no factory item is ticked.
+    // A user preset of the same name is current: it is ticked, the factory item is not.
     presets.addUser ("Drums");
     presets.addUser ("bass");
     presets.currentIsUser = true;
     EXPECT_EQ (describe (PresetFlows::buildMenu (presets)),
                juce::StringArray ({ "[Factory Presets]", "1000 Vocal", "1001 Drums", "1002 Mastering", "---",
                                     "[User Presets]", "> bass: 2000 Load, 5000 Rename, 8000 Delete",
-                                    "> Drums: 2001 Load, 5001 Rename, 8001 Delete" }));
+                                    "> Drums (ticked): 2001 Load, 5001 Rename, 8001 Delete" }));
+
+    // Named as the library finds files.
+    presets.currentName = "BASS";
+    EXPECT_TRUE (
+        describe (PresetFlows::buildMenu (presets)).contains ("> bass (ticked): 2000 Load, 5000 Rename, 8000 Delete"));
 }
 
 TEST_F (Bar, AFactoryPresetChosenFromTheMenuIsLoadedAndTicked)
@@ -216,6 +249,78 @@ TEST_F (Bar, MenuResultsActOnTheListAsItIsThen)
 
     EXPECT_TRUE (presets.calls.isEmpty());
     EXPECT_TRUE (presenter->dialogs.empty());
+}
+
+//==============================================================================
+TEST (PresetStepping, FactoryThenUserPresetsRoundAgainBothWays)
+{
+    using PresetStepping::Preset;
+    const juce::StringArray factory{ "Vocal", "Drums", "Mastering" };
+    const juce::StringArray user{ "bass", "Drums", "Lead" };
+
+    struct Case
+    {
+        Preset current;
+        int direction;
+        Preset expected;
+    };
+
+    const Case cases[]{
+        { { "Vocal", false }, 1, { "Drums", false } },
+        { { "Mastering", false }, 1, { "bass", true } }, // the factory list ends: on to the user list
+        { { "Lead", true }, 1, { "Vocal", false } },     // the end: round to the start
+        { { "Vocal", false }, -1, { "Lead", true } },    // and back the other way
+        { { "bass", true }, -1, { "Mastering", false } },
+        { { "Drums", true }, 1, { "Lead", true } }, // the user's "Drums", not the factory one
+        { { "Drums", false }, 1, { "Mastering", false } },
+        { { "LEAD", true }, -1, { "Drums", true } },     // named as the library finds files
+        { { "Presets", false }, 1, { "Vocal", false } }, // nothing chosen: the first
+        { { "Presets", false }, -1, { "Lead", true } },  // or the last
+        { { "Gone", true }, 1, { "Vocal", false } },     // a user preset deleted since
+        { { "Vocal", true }, -1, { "Lead", true } },     // a factory name, but as a user preset
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto next = PresetStepping::step (factory, user, c.current, c.direction);
+        ASSERT_TRUE (next.has_value()) << c.current.name;
+        EXPECT_EQ (next->name, c.expected.name) << c.current.name << " " << c.direction;
+        EXPECT_EQ (next->isUser, c.expected.isUser) << c.current.name << " " << c.direction;
+    }
+
+    EXPECT_EQ (PresetStepping::step (factory, {}, { "Mastering", false }, 1), (Preset{ "Vocal", false }));
+    EXPECT_EQ (PresetStepping::step ({}, user, { "bass", true }, -1), (Preset{ "Lead", true }));
+    EXPECT_FALSE (PresetStepping::step ({}, {}, { "Presets", false }, 1).has_value());
+}
+
+TEST_F (Bar, TheArrowsLoadTheNeighbouringPresetsAndTheLabelFollows)
+{
+    presets.addUser ("bass");
+    presets.currentName = "Mastering";
+
+    bar.getNextPresetButton().onClick();
+    bar.getNextPresetButton().onClick();
+    bar.getPreviousPresetButton().onClick();
+    EXPECT_EQ (presets.calls, juce::StringArray ({ "load bass", "loadFactory Vocal", "load bass" }));
+    EXPECT_EQ (label(), "bass" + triangle);
+}
+
+TEST_F (Bar, TheSlotSwitchShowsTheLiveSlotAndCopyNamesTheDirection)
+{
+    EXPECT_TRUE (bar.getSlotButton (0).getToggleState());
+    EXPECT_FALSE (bar.getSlotButton (1).getToggleState());
+    EXPECT_EQ (bar.getCopySlotButton().getTooltip(), "Copy A to B");
+
+    bar.getSlotButton (1).onClick();
+    bar.getSlotButton (1).onClick(); // the fake records every call; the processor ignores the second
+    EXPECT_FALSE (bar.getSlotButton (0).getToggleState());
+    EXPECT_TRUE (bar.getSlotButton (1).getToggleState());
+    EXPECT_EQ (bar.getCopySlotButton().getTooltip(), "Copy B to A");
+
+    bar.getCopySlotButton().onClick();
+    bar.getSlotButton (0).onClick();
+    EXPECT_EQ (presets.calls, juce::StringArray ({ "select B", "select B", "copy", "select A" }));
+    EXPECT_TRUE (bar.getSlotButton (0).getToggleState());
 }
 
 //==============================================================================

@@ -59,7 +59,13 @@ TEST (ProcessorState, FreshInstanceBlobHoldsEveryParameterAndTheUiDefaults)
     ASSERT_NE (xml, nullptr);
 
     EXPECT_EQ (xml->getTagName(), "PARAMETERS");
-    EXPECT_EQ (xml->getNumChildElements(), numParameters);
+    EXPECT_EQ (xml->getNumChildElements(), numParameters + 1); // the parameters and the other A/B slot
+    EXPECT_EQ (xml->getIntAttribute ("uiLiveSlot", -1), 0);
+
+    const auto* stored = xml->getChildByName ("OTHER_SLOT");
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getNumChildElements(), numParameters);
+    EXPECT_EQ (stored->getStringAttribute ("uiCurrentPresetName"), "Presets");
 
     juce::StringArray ids;
 

@@ -149,19 +149,47 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         paintIconMode (g, highlighted && active, down && active, k);
 }
 
-void IconButton::paintTextMode (juce::Graphics& g, bool highlighted, bool down, float k)
+void IconButton::paintPlate (juce::Graphics& g, bool highlighted, bool down, float k) const
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const juce::Rectangle<float> plate (0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f));
+    const bool lit = getToggleState();
 
-    const auto fill = down          ? juce::Colour (0xFF3B4045)
-                      : highlighted ? juce::Colour (0xFF30363B)
+    const auto fill = down          ? juce::Colour (lit ? 0xFF2F7F92 : 0xFF3B4045)
+                      : highlighted ? juce::Colour (lit ? 0xFF2A7487 : 0xFF30363B)
+                      : lit         ? juce::Colour (0xFF22606F)
                                     : juce::Colour (0xFF181E24);
     g.setColour (withScaledAlpha (fill, k));
     g.fillRoundedRectangle (plate, 5.0f);
-    g.setColour (withScaledAlpha (juce::Colour (0xFF384452), k));
+    g.setColour (withScaledAlpha (juce::Colour (lit ? 0xFF4FA3B5 : 0xFF384452), k));
     g.drawRoundedRectangle (plate, 5.0f, 1.0f);
+}
+
+void IconButton::paintChevron (juce::Graphics& g, bool highlighted, bool down, float k) const
+{
+    paintPlate (g, highlighted, down, k);
+
+    const auto bounds = getLocalBounds().toFloat();
+    const float side = 0.34f * juce::jmin (bounds.getWidth(), bounds.getHeight());
+    const auto glyph = juce::Rectangle<float> (0.5f * side, side).withCentre (bounds.getCentre());
+    const bool left = iconKind == previousIcon;
+
+    juce::Path chevron;
+    chevron.startNewSubPath (left ? glyph.getRight() : glyph.getX(), glyph.getY());
+    chevron.lineTo (left ? glyph.getX() : glyph.getRight(), glyph.getCentreY());
+    chevron.lineTo (left ? glyph.getRight() : glyph.getX(), glyph.getBottom());
+
+    g.setColour (withScaledAlpha (glyphColour, k));
+    g.strokePath (chevron, juce::PathStrokeType (juce::jmax (1.5f, 0.16f * side), juce::PathStrokeType::mitered,
+                                                 juce::PathStrokeType::rounded));
+}
+
+void IconButton::paintTextMode (juce::Graphics& g, bool highlighted, bool down, float k)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    paintPlate (g, highlighted, down, k);
 
     const float contentX = 0.5f + 0.1f * (w - 1.0f);
     const float contentWidth = 0.8f * (w - 1.0f);
@@ -245,7 +273,9 @@ void IconButton::paintIconMode (juce::Graphics& g, bool highlighted, bool down, 
         return;
     }
 
-    if (iconKind == cogIcon)
+    if (iconKind == previousIcon || iconKind == nextIcon)
+        paintChevron (g, highlighted, down, k);
+    else if (iconKind == cogIcon)
         paintCog (g, inner, k);
     else if (iconKind == undoIcon || iconKind == redoIcon)
         paintArrow (g, inner, highlighted, down, k);

@@ -5,7 +5,8 @@
 #include <memory>
 
 /** The button of the menu bar: a text label on a rounded plate, or, with no label, an icon (a
-    drawable or one of the built-in glyphs) with an optional plate while hovered.
+    drawable or one of the built-in glyphs) with an optional plate while hovered. A label button
+    whose toggle state is on is lit, as the live half of a switch.
 */
 class IconButton : public juce::Button // a Button is already a SettableTooltipClient
 {
@@ -15,7 +16,9 @@ public:
         noIcon = 0,
         cogIcon = 1,
         undoIcon = 4,
-        redoIcon = 5
+        redoIcon = 5,
+        previousIcon = 6, // a chevron pointing left on a label's plate
+        nextIcon = 7
     };
 
     explicit IconButton (const juce::String& buttonText);
@@ -58,6 +61,8 @@ private:
     void paintIconMode (juce::Graphics& g, bool highlighted, bool down, float k);
     void paintCog (juce::Graphics& g, juce::Rectangle<float> inner, float k) const;
     void paintArrow (juce::Graphics& g, juce::Rectangle<float> inner, bool highlighted, bool down, float k) const;
+    void paintPlate (juce::Graphics& g, bool highlighted, bool down, float k) const;
+    void paintChevron (juce::Graphics& g, bool highlighted, bool down, float k) const;
 
     juce::String label;
     std::unique_ptr<juce::Drawable> iconDrawable;

@@ -26,6 +26,17 @@ MenuBar::MenuBar()
     redoButton.setHoverPlate (false);
     presetButton.setLabel (presetLabelFor ({}));
     saveButton.setLabel ("Save");
+    previousButton.setIconKind (IconButton::previousIcon);
+    previousButton.setHoverPlate (false);
+    previousButton.setTooltip ("Previous preset");
+    nextButton.setIconKind (IconButton::nextIcon);
+    nextButton.setHoverPlate (false);
+    nextButton.setTooltip ("Next preset");
+    slotAButton.setLabel ("A");
+    slotAButton.setTooltip ("Settings A");
+    slotBButton.setLabel ("B");
+    slotBButton.setTooltip ("Settings B");
+    copyButton.setLabel ("Copy");
 
     if (auto xml = juce::parseXML (cogWheelSvg))
         if (auto drawable = juce::Drawable::createFromSVG (*xml))
@@ -49,10 +60,16 @@ MenuBar::MenuBar()
         refresh();
     };
     presetButton.onClick = [this] { showPresetMenu(); };
+    previousButton.onClick = [this] { stepPreset (-1); };
+    nextButton.onClick = [this] { stepPreset (1); };
+    slotAButton.onClick = [this] { selectSlot (0); };
+    slotBButton.onClick = [this] { selectSlot (1); };
+    copyButton.onClick = [this] { copySlot(); };
     saveButton.onClick = [this] { showSaveDialog(); };
     settingsButton.onClick = [this] { showDisplaySizeMenu(); };
 
-    for (auto* button : { &undoButton, &redoButton, &presetButton, &saveButton })
+    for (auto* button : { &undoButton, &redoButton, &previousButton, &presetButton, &nextButton, &saveButton,
+                          &slotAButton, &slotBButton, &copyButton })
         addAndMakeVisible (*button);
 
     addChildComponent (settingsButton);
@@ -135,6 +152,33 @@ void MenuBar::refresh()
 
     undoButton.setEnabled (undoRedoShown && presetInterface != nullptr && presetInterface->canUndo());
     redoButton.setEnabled (undoRedoShown && presetInterface != nullptr && presetInterface->canRedo());
+
+    const int live = presetInterface != nullptr ? presetInterface->getLiveSlot() : 0;
+    slotAButton.setToggleState (live == 0, juce::dontSendNotification);
+    slotBButton.setToggleState (live == 1, juce::dontSendNotification);
+    copyButton.setTooltip (live == 0 ? "Copy A to B" : "Copy B to A");
+}
+
+void MenuBar::stepPreset (int direction)
+{
+    presetFlows.stepPreset (direction);
+    refresh();
+}
+
+void MenuBar::selectSlot (int slot)
+{
+    if (presetInterface != nullptr)
+        presetInterface->selectSlot (slot);
+
+    refresh();
+}
+
+void MenuBar::copySlot()
+{
+    if (presetInterface != nullptr)
+        presetInterface->copyLiveSlotToOther();
+
+    refresh();
 }
 
 //==============================================================================
@@ -280,9 +324,23 @@ void MenuBar::resized()
     redoButton.setBounds (undoX + e + (int) juce::jmax (1.0f, 0.2f * d), y1, e, e);
 
     const int p = juce::roundToInt (0.24f * w);
-    presetButton.setBounds (juce::roundToInt (0.5f * w - 0.8f * (float) p), juce::roundToInt (c), p, e);
-    saveButton.setBounds (juce::roundToInt ((float) p + 0.5f * w - 0.8f * (float) p + 0.01f * w), juce::roundToInt (c),
-                          juce::roundToInt (1.8f * h), e);
+    const int top = juce::roundToInt (c);
+    const int presetX = juce::roundToInt (0.5f * w - 0.8f * (float) p);
+    presetButton.setBounds (presetX, top, p, e);
+
+    // The arrows hug the preset button; Save, the A|B switch and Copy follow in that order.
+    const int arrow = juce::jmax (14, juce::roundToInt (0.6f * d));
+    const int hug = juce::jmax (2, juce::roundToInt (0.1f * d));
+    previousButton.setBounds (presetX - hug - arrow, top, arrow, e);
+    nextButton.setBounds (presetX + p + hug, top, arrow, e);
+
+    const int labelWidth = juce::roundToInt (1.8f * h);
+    saveButton.setBounds (nextButton.getRight() + juce::roundToInt (0.01f * w), top, labelWidth, e);
+
+    const int slotWidth = juce::jmax (24, juce::roundToInt (0.9f * d));
+    slotAButton.setBounds (saveButton.getRight() + juce::roundToInt (0.02f * w), top, slotWidth, e);
+    slotBButton.setBounds (slotAButton.getRight() + 2, top, slotWidth, e);
+    copyButton.setBounds (slotBButton.getRight() + hug + 2, top, labelWidth, e);
 
     const float a = 0.8f * h;
     settingsButton.setBounds (juce::roundToInt (0.9f * w), (int) ((h - a) / 2.0f), (int) a, (int) a);

@@ -10,7 +10,8 @@
 #include "SettingsFile.h"
 
 /** The strip across the top of the editor: Undo, Redo, the preset button with the current
-    preset's name, Save, and the Settings button with the display-size menu.
+    preset's name between the previous and next arrows, Save, the A|B switch with its Copy
+    button, and the Settings button with the display-size menu.
 
     It reaches the processor only through PresettableProcessor; every action does nothing while
     that is not set.
@@ -53,7 +54,9 @@ public:
     static GuiScalePreset guiScalePresetFromKey (const juce::String& key);
     static juce::String keyForGuiScalePreset (int preset);
 
-    /** Undo, Redo and the preset label from the processor; also run by the 125 ms timer. */
+    /** Undo, Redo, the preset label and the live slot from the processor; also run by the 125 ms
+        timer.
+    */
     void refresh();
     void refreshPresetLabel();
 
@@ -81,6 +84,10 @@ public:
     IconButton& getPresetButton() noexcept { return presetButton; }
     IconButton& getSaveButton() noexcept { return saveButton; }
     IconButton& getSettingsButton() noexcept { return settingsButton; }
+    IconButton& getPreviousPresetButton() noexcept { return previousButton; }
+    IconButton& getNextPresetButton() noexcept { return nextButton; }
+    IconButton& getSlotButton (int slot) noexcept { return slot == 1 ? slotBButton : slotAButton; }
+    IconButton& getCopySlotButton() noexcept { return copyButton; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -95,6 +102,9 @@ private:
             refresh();
     }
     void updateSettingsButtonVisibility();
+    void stepPreset (int direction);
+    void selectSlot (int slot);
+    void copySlot();
     bool isAutoSaveEnabled();
     juce::PopupMenu::Options menuOptions (juce::Component& target, int minimumWidth) const;
 
@@ -106,6 +116,11 @@ private:
     IconButton redoButton{ "Redo" };
     IconButton presetButton{ "Preset" };
     IconButton saveButton{ "Save" };
+    IconButton previousButton{ "Previous Preset" };
+    IconButton nextButton{ "Next Preset" };
+    IconButton slotAButton{ "A" };
+    IconButton slotBButton{ "B" };
+    IconButton copyButton{ "Copy" };
     IconButton settingsButton{ "Settings" };
 
     int guiScalePreset = scale100;

@@ -103,6 +103,37 @@ juce::String PresetNames::describeStoredName (const juce::String& typed, const j
 }
 
 //==============================================================================
+std::optional<PresetStepping::Preset> PresetStepping::step (const juce::StringArray& factoryNames,
+                                                            const juce::StringArray& userNames, const Preset& current,
+                                                            int direction)
+{
+    const int total = factoryNames.size() + userNames.size();
+
+    if (total == 0 || direction == 0)
+        return std::nullopt;
+
+    const auto at = [&] (int index)
+    {
+        return index < factoryNames.size() ? Preset{ factoryNames[index], false }
+                                           : Preset{ userNames[index - factoryNames.size()], true };
+    };
+
+    int currentIndex = -1;
+
+    if (! current.isUser)
+        currentIndex = factoryNames.indexOf (current.name);
+    else
+        for (int i = 0; i < userNames.size() && currentIndex < 0; ++i)
+            if (sameFile (userNames[i], current.name))
+                currentIndex = factoryNames.size() + i;
+
+    if (currentIndex < 0)
+        return at (direction > 0 ? 0 : total - 1);
+
+    return at (((currentIndex + (direction > 0 ? 1 : -1)) % total + total) % total);
+}
+
+//==============================================================================
 DialogRequest PresetDialogs::save (const juce::String& proposedName)
 {
     return { "Save Preset", "Enter a name:", false, true, proposedName, { "Save", "Cancel" } };
@@ -208,7 +239,7 @@ juce::PopupMenu PresetFlows::buildMenu (const PresettableProcessor& processor)
         actions.addItem (loadBase + i, "Load");
         actions.addItem (renameBase + i, "Rename");
         actions.addItem (deleteBase + i, "Delete");
-        menu.addSubMenu (userNames[i], actions);
+        menu.addSubMenu (userNames[i], actions, true, nullptr, currentIsUser && sameFile (currentName, userNames[i]));
     }
 
     return menu;
@@ -221,6 +252,32 @@ void PresetFlows::showMenu (const juce::PopupMenu::Options& options)
 
     presenter->showMenu (buildMenu (*processor), options,
                          guarded ([this] (PresettableProcessor&, int code) { handleMenuResult (code); }));
+}
+
+bool PresetFlows::stepPreset (int direction)
+{
+    if (processor == nullptr)
+        return false;
+
+    auto& p = *processor;
+    const auto next = PresetStepping::step (p.getFactoryPresetNames(), p.getUserPresetNames(),
+                                            { p.getCurrentPresetName(), p.isCurrentPresetUser() }, direction);
+
+    if (! next.has_value())
+        return false;
+
+    if (next->isUser)
+    {
+        if (! p.loadUserPreset (next->name))
+            return false;
+    }
+    else
+    {
+        p.loadFactoryPreset (next->name);
+    }
+
+    presetChanged();
+    return true;
 }
 
 void PresetFlows::handleMenuResult (int code)

@@ -3,6 +3,8 @@
 #include "PopupPresenter.h"
 #include "PresettableProcessor.h"
 
+#include <optional>
+
 /** Names of user presets as the save and rename dialogs see them. */
 namespace PresetNames
 {
@@ -27,6 +29,28 @@ juce::String describeProblem (const juce::String& name);
 */
 juce::String describeStoredName (const juce::String& typed, const juce::String& stored);
 } // namespace PresetNames
+
+/** The order the previous and next arrows go through: the factory presets, then the user presets,
+    round again.
+*/
+namespace PresetStepping
+{
+struct Preset
+{
+    juce::String name;
+    bool isUser = false;
+
+    bool operator== (const Preset& other) const { return name == other.name && isUser == other.isUser; }
+};
+
+/** The preset direction (+1 next, -1 previous) steps away from the current one; user names are
+    matched the way the library finds files. From a preset not in the lists (none chosen, or one
+    deleted since), next gives the first preset and previous the last. Nothing when both lists
+    are empty.
+*/
+std::optional<Preset> step (const juce::StringArray& factoryNames, const juce::StringArray& userNames,
+                            const Preset& current, int direction);
+} // namespace PresetStepping
 
 /** The dialogs of the preset menu with their exact texts. */
 namespace PresetDialogs
@@ -72,9 +96,12 @@ public:
     PresettableProcessor* getProcessor() const noexcept { return processor; }
 
     /** Factory header and items, then (only with user presets) a separator, the user header and
-        one sub-menu per user preset with Load, Rename and Delete.
+        one sub-menu per user preset with Load, Rename and Delete. The current preset is ticked.
     */
     static juce::PopupMenu buildMenu (const PresettableProcessor& processor);
+
+    /** Loads the preset before (-1) or after (+1) the current one; true when one was loaded. */
+    bool stepPreset (int direction);
 
     void showMenu (const juce::PopupMenu::Options& options);
     void handleMenuResult (int code);

@@ -3,7 +3,8 @@
 #include <juce_core/juce_core.h>
 
 /** What the menu bar and the preset dialogs need of a processor: factory and user presets, the
-    current preset's name and undo/redo. They hold a pointer to this interface only.
+    current preset's name, undo/redo and the A/B compare slots. They hold a pointer to this
+    interface only.
 */
 class PresettableProcessor
 {
@@ -24,4 +25,11 @@ public:
     virtual bool canRedo() const = 0;
     virtual void undo() = 0;
     virtual void redo() = 0;
+
+    /** A/B compare: two complete settings, of which one is live (0 = A, 1 = B). Switching and
+        copying the live slot over the other are one undo step each.
+    */
+    virtual int getLiveSlot() const = 0;
+    virtual void selectSlot (int slot) = 0;
+    virtual void copyLiveSlotToOther() = 0;
 };

@@ -379,3 +379,62 @@ TEST_F (MenuBarWindow, ALongPresetNameShowsItsStartAndTheMenuKeepsASensibleWidth
     press (*menu, juce::KeyPress::escapeKey);
     pumpMessagesUntil ([] { return topModal() == nullptr; }, 3000);
 }
+
+TEST_F (MenuBarWindow, TheSlotSwitchCopyAndPresetArrowsAnswerRealClicks)
+{
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    juce::int64 time = juce::Time::currentTimeMillis();
+
+    // A press and release in the middle of a button, through the window as the desktop sends them.
+    const auto clickOn = [&] (juce::Component& c)
+    {
+        const auto at = editor->getLocalPoint (&c, c.getLocalBounds().getCentre().toFloat());
+        const auto send = [&] (juce::ModifierKeys mods)
+        {
+            time += 30;
+            juce::ModifierKeys::currentModifiers = mods;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                    juce::MouseInputSource::defaultPressure, 0.0f, time);
+        };
+
+        send ({});
+        send (juce::ModifierKeys::leftButtonModifier);
+        send ({});
+        time += 1000; // never part of a double-click with the next one
+    };
+
+    const auto names = processor.getFactoryPresetNames();
+    processor.loadFactoryPreset (names[0]);
+    processor.getUndoManager().clearUndoHistory();
+    ASSERT_TRUE (bar().getSlotButton (0).isShowing());
+
+    clickOn (bar().getNextPresetButton());
+    EXPECT_EQ (processor.getCurrentPresetName(), names[1]);
+    clickOn (bar().getPreviousPresetButton());
+    clickOn (bar().getPreviousPresetButton());
+    EXPECT_EQ (processor.getCurrentPresetName(), names[names.size() - 1]); // round to the end
+    EXPECT_EQ (bar().getPresetButton().getLabel(), MenuBar::presetLabelFor (names[names.size() - 1]));
+
+    clickOn (bar().getCopySlotButton());
+    clickOn (bar().getSlotButton (1));
+    EXPECT_EQ (processor.getLiveSlot(), CorvaneAudioProcessor::slotB);
+    EXPECT_TRUE (bar().getSlotButton (1).getToggleState());
+    EXPECT_FALSE (bar().getSlotButton (0).getToggleState());
+
+    clickOn (bar().getNextPresetButton()); // loads into B
+    EXPECT_EQ (processor.getCurrentPresetName(), names[0]);
+    clickOn (bar().getSlotButton (0));
+    EXPECT_EQ (processor.getCurrentPresetName(), names[names.size() - 1]);
+    EXPECT_TRUE (bar().getSlotButton (0).getToggleState());
+
+    EXPECT_EQ (processor.getUndoManager().getUndoDescriptions(), // the newest first
+               juce::StringArray ({ "Switch to A", "Factory Preset", "Switch to B", "Copy A to B", "Factory Preset",
+                                    "Factory Preset", "Factory Preset" }));
+
+    // Undo from the bar switches back to B with its own preset.
+    clickOn (bar().getUndoButton());
+    EXPECT_EQ (processor.getLiveSlot(), CorvaneAudioProcessor::slotB);
+    EXPECT_EQ (processor.getCurrentPresetName(), names[0]);
+    juce::ModifierKeys::currentModifiers = {};
+}
