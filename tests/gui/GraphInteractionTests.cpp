@@ -1020,3 +1020,45 @@ TEST_F (GraphInteraction, UndoAndRedoLeaveThePowerAsTheUserSetIt)
     EXPECT_EQ (processor->getActiveBandCount(), 1);
     EXPECT_TRUE (processor->isPowerOn());
 }
+
+//==============================================================================
+namespace
+{
+int differentPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+
+    int count = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+
+    return count;
+}
+} // namespace
+
+TEST_F (GraphInteraction, HoveringEmptySpaceShowsTheReadoutThereButNotOverABand)
+{
+    addBand (1000.0f, 1.0f);
+    const auto plain = gui->renderToImage();
+
+    // Empty space: the next frame has something new to show, and shows it.
+    send (onGraph (100.0f, 40.0f), {});
+    EXPECT_TRUE (graph->needsRepaint());
+    const auto hovering = gui->renderToImage();
+    EXPECT_FALSE (graph->needsRepaint());
+    EXPECT_GT (differentPixels (plain, hovering), 500);
+
+    // Over the band's handle the band's own read-out is enough.
+    send (onGraph (1000.0f), {});
+    EXPECT_EQ (differentPixels (plain, gui->renderToImage()), 0);
+
+    // Back over empty space, then off the graph: gone again.
+    send (onGraph (5000.0f, -40.0f), {});
+    EXPECT_GT (differentPixels (plain, gui->renderToImage()), 500);
+    send ({ 5.0f, 5.0f }, {}, &editor->getMenuBar());
+    EXPECT_EQ (differentPixels (plain, gui->renderToImage()), 0);
+}
