@@ -207,7 +207,7 @@ private:
     void swapSlots();
     void setStoredSlot (const juce::ValueTree& slot);
     /** The stored slot from a host's state: only known parameters with finite values are taken,
-        the rest comes from the live slot.
+        clamped to their ranges; the rest comes from the live slot.
     */
     juce::ValueTree readStoredSlot (const juce::ValueTree& fromHost) const;
     static juce::ValueTree withoutSlotData (juce::ValueTree state);

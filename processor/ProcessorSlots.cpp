@@ -195,7 +195,10 @@ juce::ValueTree CorvaneAudioProcessor::readStoredSlot (const juce::ValueTree& fr
         if (parameter == nullptr || ! number.has_value() || ! std::isfinite (*number))
             continue;
 
-        const auto legal = parameter->getNormalisableRange().snapToLegalValue ((float) *number);
+        // Clamped only, so a value saved from here reads back bit for bit; the parameter snaps it
+        // to its steps when the slot goes live.
+        const auto& range = parameter->getNormalisableRange();
+        const auto legal = juce::jlimit (range.start, range.end, (float) *number);
         slot.getChildWithProperty (parameterId, id).setProperty (parameterValue, legal, nullptr);
     }
 

@@ -115,6 +115,25 @@ TEST_F (Compare, TheHostStateKeepsBothSlotsAndWhichIsLive)
     EXPECT_EQ (processor.getCurrentPresetDisplayName(), factory (1));
 }
 
+TEST_F (Compare, ARestoredStateSavesAgainByteForByte)
+{
+    // Hosts compare states to tell whether a project changed: both slots must read back exactly.
+    juce::Random random (42);
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+
+        processor.selectSlot (CorvaneAudioProcessor::slotB);
+    }
+
+    const auto saved = blobOf (processor);
+    CorvaneAudioProcessor restored;
+    setState (restored, saved);
+    EXPECT_EQ (blobOf (restored), saved);
+}
+
 TEST_F (Compare, AStateSavedBeforeTheSlotsLoadsIntoAWithBAlike)
 {
     // Written by the plug-in before it had two slots: "Vocal Smooth" with band 2's threshold at
