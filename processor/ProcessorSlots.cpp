@@ -158,12 +158,15 @@ void CorvaneAudioProcessor::applyHostState (const juce::ValueTree& tree)
     if (! tree.isValid())
         return;
 
-    const juce::ScopedLock lock (slotLock);
+    // Applied before the slot lock is taken: applying takes the callback lock, which a host may
+    // hold while it asks for the state.
     applyState (tree, true);
-
+    auto stored = readStoredSlot (tree.getChildWithName (storedSlotType));
     const auto slot = SafeNumbers::toDouble (tree.getProperty (liveSlotProperty));
+
+    const juce::ScopedLock lock (slotLock);
     liveSlot.store (slot.has_value() && *slot == (double) slotB ? slotB : slotA);
-    storedSlot = readStoredSlot (tree.getChildWithName (storedSlotType));
+    storedSlot = std::move (stored);
 }
 
 juce::ValueTree CorvaneAudioProcessor::withoutSlotData (juce::ValueTree state)
