@@ -170,6 +170,11 @@ public:
     juce::ValueTree captureHostState() const;
     void applyHostState (const juce::ValueTree& tree);
 
+    /** A state for the hosts' preset browsers (the factory preset files): the live slot alone,
+        marked so that restoring it loads into the live slot and leaves the other one as it is.
+    */
+    void getPresetStateInformation (juce::MemoryBlock& destination);
+
     //==============================================================================
     // History and band edits
     void beginTransaction (const juce::String& name);

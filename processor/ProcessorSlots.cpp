@@ -11,6 +11,7 @@ namespace
 {
 const juce::Identifier storedSlotType{ "OTHER_SLOT" };
 const juce::Identifier liveSlotProperty{ "uiLiveSlot" };
+const juce::Identifier liveSlotOnlyProperty{ "uiLiveSlotOnly" };
 const juce::Identifier parameterId{ "id" };
 const juce::Identifier parameterValue{ "value" };
 
@@ -153,10 +154,26 @@ juce::ValueTree CorvaneAudioProcessor::captureHostState() const
     return state;
 }
 
+void CorvaneAudioProcessor::getPresetStateInformation (juce::MemoryBlock& destination)
+{
+    auto state = captureState();
+    state.setProperty (liveSlotOnlyProperty, true, nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
 void CorvaneAudioProcessor::applyHostState (const juce::ValueTree& tree)
 {
     if (! tree.isValid())
         return;
+
+    // A preset from the host's browser: like one chosen in the menu, it loads into the live slot.
+    if (SafeNumbers::toBool (tree.getProperty (liveSlotOnlyProperty), false))
+    {
+        applyState (tree, true);
+        return;
+    }
 
     // Applied before the slot lock is taken: applying takes the callback lock, which a host may
     // hold while it asks for the state.
@@ -172,6 +189,7 @@ void CorvaneAudioProcessor::applyHostState (const juce::ValueTree& tree)
 juce::ValueTree CorvaneAudioProcessor::withoutSlotData (juce::ValueTree state)
 {
     state.removeProperty (liveSlotProperty, nullptr);
+    state.removeProperty (liveSlotOnlyProperty, nullptr);
 
     for (int i = state.getNumChildren(); --i >= 0;)
         if (state.getChild (i).hasType (storedSlotType))

@@ -134,6 +134,34 @@ TEST_F (Compare, ARestoredStateSavesAgainByteForByte)
     EXPECT_EQ (blobOf (restored), saved);
 }
 
+TEST_F (Compare, APresetFromTheHostsBrowserLoadsIntoTheLiveSlotOnly)
+{
+    setParameter (processor, "mix", 40.0f);
+    processor.selectSlot (CorvaneAudioProcessor::slotB);
+
+    CorvaneAudioProcessor source;
+    source.loadFactoryPreset (factory (1));
+    juce::MemoryBlock preset;
+    source.getPresetStateInformation (preset);
+
+    setState (processor, preset);
+    EXPECT_EQ (processor.getLiveSlot(), CorvaneAudioProcessor::slotB);
+    EXPECT_EQ (allValues (processor), allValues (source));
+    EXPECT_EQ (processor.getCurrentPresetDisplayName(), factory (1));
+
+    // Saved again it is a whole state, with both slots.
+    const auto saved = blobOf (processor);
+    CorvaneAudioProcessor restored;
+    setState (restored, saved);
+    EXPECT_EQ (restored.getLiveSlot(), CorvaneAudioProcessor::slotB);
+
+    for (auto* p : { &processor, &restored })
+    {
+        p->selectSlot (CorvaneAudioProcessor::slotA);
+        EXPECT_FLOAT_EQ (valueOf (*p, "mix"), 40.0f);
+    }
+}
+
 TEST_F (Compare, AStateSavedBeforeTheSlotsLoadsIntoAWithBAlike)
 {
     // Written by the plug-in before it had two slots: "Vocal Smooth" with band 2's threshold at

@@ -16,7 +16,9 @@ namespace
 {
 constexpr const char* presetsFileName = "presets.ttl";
 
-/** Each factory preset as the plug-in's state after choosing it in a fresh instance. */
+/** Each factory preset as the plug-in's state after choosing it in a fresh instance, for the live
+    slot only: choosing the file in a host loads it as choosing it in the menu would.
+*/
 std::vector<std::pair<juce::String, juce::MemoryBlock>> factoryPresetStates()
 {
     std::vector<std::pair<juce::String, juce::MemoryBlock>> states;
@@ -27,7 +29,7 @@ std::vector<std::pair<juce::String, juce::MemoryBlock>> factoryPresetStates()
         CorvaneAudioProcessor processor;
         processor.loadFactoryPreset (name);
         juce::MemoryBlock state;
-        processor.getStateInformation (state);
+        processor.getPresetStateInformation (state);
         states.emplace_back (name, std::move (state));
     }
 
