@@ -166,8 +166,10 @@ void CorvaneGUI::GraphComponent::mouseMove (const juce::MouseEvent& e)
 {
     updateCursor (e.position);
 
-    // The frame timer repaints once the hover point is part of what a frame shows.
-    hoverPoint = isInsidePlot (plot, e.position) ? std::optional (e.position) : std::nullopt;
+    // The frame timer repaints once the hover point is part of what a frame shows; with the power
+    // off there are no spectra to read.
+    hoverPoint =
+        owner.acceptsBandEdits() && isInsidePlot (plot, e.position) ? std::optional (e.position) : std::nullopt;
 }
 
 void CorvaneGUI::GraphComponent::mouseExit (const juce::MouseEvent&)
