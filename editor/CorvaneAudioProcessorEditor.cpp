@@ -65,6 +65,13 @@ void CorvaneAudioProcessorEditor::parentHierarchyChanged()
     triggerAsyncUpdate();
 }
 
+// Keys pressed while nothing inside the GUI has the focus (after a click on the menu bar, say) are
+// still the GUI's shortcuts.
+bool CorvaneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return gui.keyPressed (key);
+}
+
 void CorvaneAudioProcessorEditor::chooseDisplaySize (int preset)
 {
     displaySizePreset = preset;

@@ -203,6 +203,7 @@ void CorvaneGUI::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown() || thresholdDragging || ! isOverHandle (*this, e.position))
         return;
 
+    closeEditBursts();
     thresholdDragging = true;
     thresholdDragBand = selectedBand;
     processor.beginBandGesture (thresholdDragBand, corvane::thresholdField);
