@@ -48,6 +48,7 @@ void CorvaneAudioProcessorEditor::resized()
 
     menuBar.setBounds (0, 0, w, menuBarHeight);
     gui.setBounds (0, menuBarHeight, w, h - menuBarHeight);
+    tooltipWindow.setScale (gui.getGuiScale());
 
     if (! applyingSize && w >= minimumWidth && h >= minimumHeight)
         corvaneProcessor.setSavedWindowSize ((float) w, (float) h);

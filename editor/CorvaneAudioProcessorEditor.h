@@ -41,7 +41,7 @@ public:
     juce::Rectangle<int> getTopStripBounds() const noexcept { return menuBar.getBounds(); }
 
     MenuBar& getMenuBar() noexcept { return menuBar; }
-    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
+    EditorTooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
 
     /** The screen area the size and its limits come from: the usable area of the editor's display,
         less what the window around the editor takes of it (title bar, borders).

@@ -266,8 +266,8 @@ juce::String tooltipFor (Kind kind)
     const auto& entry = entries[(size_t) kind];
     const auto spec = specFor (kind);
     auto text = juce::String (entry.name) + ": " + valueToText (kind, spec.start) + " to "
-                + valueToText (kind, spec.end)
-                + ".\nDrag or turn the wheel; Shift-drag: fine; double-click: default; Esc cancels a drag.";
+                + valueToText (kind, spec.end) + ".\nDrag or turn the wheel; Shift-drag: fine."
+                + "\nDouble-click: default; Esc cancels a drag.";
 
     if (*entry.keys != 0)
         text << "\nKeys: " << entry.keys << ".";

@@ -184,7 +184,7 @@ TEST (KnobTable, EveryTooltipNamesTheRangeAndTheShortcuts)
             << tip;
 
         for (const auto* shortcut : { "Shift-drag", "double-click", "wheel", "Esc" })
-            EXPECT_TRUE (tip.contains (shortcut)) << tip;
+            EXPECT_TRUE (tip.containsIgnoreCase (shortcut)) << tip;
     }
 
     EXPECT_TRUE (KnobTable::tooltipFor (Kind::frequency).contains ("Left/Right"));

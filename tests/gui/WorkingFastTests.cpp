@@ -588,7 +588,11 @@ TEST_F (WorkingFast, EveryControlHasATooltipNamingItsRangeOrShortcut)
             EXPECT_TRUE (tip.containsIgnoreCase (mention)) << c.what << ": " << tip;
     }
 
-    // The window is the editor's child, so it shows inside the plug-in's window, whole, at every size.
+    // The window is the editor's child, so it shows inside the plug-in's window, whole, at every
+    // size; its text grows with the display size, so the tip at 150 % takes well over twice the
+    // area it takes at 50 %.
+    std::vector<int> areas;
+
     for (int preset = 0; preset <= 4; ++preset)
     {
         editor->chooseDisplaySize (preset);
@@ -599,6 +603,9 @@ TEST_F (WorkingFast, EveryControlHasATooltipNamingItsRangeOrShortcut)
         EXPECT_TRUE (tooltips.isVisible()) << preset;
         EXPECT_TRUE (editor->getLocalBounds().contains (tooltips.getBounds()))
             << preset << ": " << tooltips.getBounds().toString() << " in " << editor->getLocalBounds().toString();
+        areas.push_back (tooltips.getWidth() * tooltips.getHeight());
         tooltips.hideTip();
     }
+
+    EXPECT_GT (areas.back(), 2 * areas.front());
 }
