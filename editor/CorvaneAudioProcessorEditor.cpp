@@ -27,10 +27,19 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor&
 
     addAndMakeVisible (gui);
     addAndMakeVisible (menuBar);
+    menuBar.addMouseListener (this, true);
     applyWindowSize();
 }
 
-CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor() = default;
+CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor()
+{
+    menuBar.removeMouseListener (this);
+}
+
+void CorvaneAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
+{
+    gui.closeEditBursts();
+}
 
 // The strip behind the menu bar shows the GUI's background colour.
 void CorvaneAudioProcessorEditor::paint (juce::Graphics& g)

@@ -25,6 +25,11 @@ public:
     void parentHierarchyChanged() override;
     bool keyPressed (const juce::KeyPress&) override;
 
+    /** A press anywhere on the menu bar (Undo, say) first ends the GUI's wheel or key burst, so the
+        burst is a step of its own before the button acts.
+    */
+    void mouseDown (const juce::MouseEvent&) override;
+
     /** Sizes the window from the saved size, or from the screen and display-size preset. */
     void applyWindowSize();
 

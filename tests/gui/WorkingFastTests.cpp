@@ -270,6 +270,25 @@ TEST_F (WorkingFast, AWheelBurstIsOneStepAndTheNextBurstAnother)
     }
 }
 
+// A click on Undo while the wheel is still turning takes back the whole burst, as its own step.
+TEST_F (WorkingFast, UndoClickedRightAfterAWheelBurstTakesBackTheBurst)
+{
+    gui().addBandAtFrequency (1000.0f); // a step before, so Undo is enabled
+    const float start = processor.readBandSettings (0).threshold;
+
+    wheel (knob (K::thresholdKnob), -0.2f);
+    wheel (knob (K::thresholdKnob), -0.2f);
+    ASSERT_LT (processor.readBandSettings (0).threshold, start);
+    editor->getMenuBar().refresh();
+
+    click (editor->getMenuBar().getUndoButton());
+    EXPECT_FLOAT_EQ (processor.readBandSettings (0).threshold, start);
+    EXPECT_TRUE (processor.isBandActive (0));
+    EXPECT_EQ (undoSteps(), juce::StringArray ("Add Band"));
+    EXPECT_TRUE (processor.canRedo());
+    expectNoGestureLeftOpen();
+}
+
 // Escape puts back what the drag changed and leaves no step, whatever is being dragged; the rest
 // of the drag moves nothing.
 TEST_F (WorkingFast, EscapeInTheMiddleOfADragPutsTheValueBackAndLeavesNoStep)
