@@ -23,12 +23,14 @@ public:
     WorkingFast()
     {
         processor.addListener (&gestures);
+        gui().addKeyListener (&keysSeen);
         gui().setClock ([this] { return clockMs; });
         gui().renderToImage(); // lays out the graph's plot
     }
 
     ~WorkingFast() override
     {
+        gui().removeKeyListener (&keysSeen);
         closeEditor();
         juce::ModifierKeys::currentModifiers = {};
         processor.removeListener (&gestures);
@@ -57,9 +59,22 @@ public:
     /** Presses a key and lets the message loop deliver it. */
     void pressKey (Key key, bool shift = false, bool ctrl = false)
     {
+        const int before = keysSeen.presses;
         keys.press (key, shift, ctrl);
-        pumpMessagesFor (60);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return keysSeen.presses > before; }, 3000)) << "the key never came";
     }
+
+    /** Counts the key presses that reach the GUI, before the GUI handles them. */
+    struct KeysSeen : public juce::KeyListener
+    {
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override
+        {
+            ++presses;
+            return false;
+        }
+
+        int presses = 0;
+    };
 
     void send (juce::Component& c, juce::Point<float> local, juce::ModifierKeys mods)
     {
@@ -137,6 +152,7 @@ public:
     }
 
     GestureCounter gestures;
+    KeysSeen keysSeen;
     RealKeys keys;
     juce::int64 time = 100000;
     juce::uint32 clockMs = 5000;
@@ -508,8 +524,11 @@ TEST_F (WorkingFast, AfterAClickOnAButtonReturnClicksNothingAndTheShortcutsWork)
         EXPECT_EQ (undoSteps().size(), c.stepsAfterClick);
         EXPECT_FALSE (c.button (*this).hasKeyboardFocus (false));
 
+        // Return reaches the GUI, which takes no action on it; were the button focused, the button
+        // would take it instead.
+        const int before = keysSeen.presses;
         keys.pressReturn();
-        pumpMessagesFor (60);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return keysSeen.presses > before; }, 3000));
         EXPECT_EQ (processor.getActiveBandCount(), c.bandsAfterClick);
         EXPECT_EQ (undoSteps().size(), c.stepsAfterClick);
 
