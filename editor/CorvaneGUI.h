@@ -27,7 +27,7 @@ class BrandLogoSimple;
     parameters from the timer, so a host automating them costs its audio thread nothing here (a
     parameter listener would answer each change there with a posted message).
 */
-class CorvaneGUI : public juce::Component, private juce::Timer
+class CorvaneGUI : public juce::Component, public juce::TooltipClient, private juce::Timer
 {
 public:
     explicit CorvaneGUI (CorvaneAudioProcessor&);
@@ -138,6 +138,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+
+    /** Over the band meter, what its threshold line takes; elsewhere on the panels, nothing. */
+    juce::String getTooltip() override;
 
     // The band meter's threshold handle
     void mouseMove (const juce::MouseEvent&) override;

@@ -114,6 +114,15 @@ bool RealKeys::focus (juce::Component& c)
     return true;
 }
 
+void RealKeys::movePointer (juce::Point<int> screenPosition)
+{
+    if (connection->display == nullptr)
+        return;
+
+    XTestFakeMotionEvent (connection->display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+    XSync (connection->display, False);
+}
+
 unsigned long RealKeys::windowOf (juce::Component& c)
 {
     auto* peer = c.getPeer();

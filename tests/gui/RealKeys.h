@@ -43,6 +43,9 @@ public:
     */
     bool focus (juce::Component& c);
 
+    /** Moves the real pointer to a point of the screen (in JUCE's screen coordinates, unscaled). */
+    void movePointer (juce::Point<int> screenPosition);
+
     /** The X window id of the component's desktop window, or 0. */
     static unsigned long windowOf (juce::Component& c);
 

@@ -574,7 +574,7 @@ TEST_F (WorkingFast, EveryControlHasATooltipNamingItsRangeOrShortcut)
         std::vector<const char*> mentions;
     };
 
-    const auto gui = [] (K::ButtonId b)
+    const auto buttonOf = [] (K::ButtonId b)
     {
         return [b] (WorkingFast& t) -> juce::Component& { return t.button (b); };
     };
@@ -594,14 +594,14 @@ TEST_F (WorkingFast, EveryControlHasATooltipNamingItsRangeOrShortcut)
           { "50 %", "150 %" } },
         { "presets", [&bar] (WorkingFast&) -> juce::Component& { return bar.getPresetButton(); }, { "preset" } },
         { "save", [&bar] (WorkingFast&) -> juce::Component& { return bar.getSaveButton(); }, { "preset" } },
-        { "power", gui (K::powerButton), { "Power", "on or off" } },
-        { "add", gui (K::addButton), { "10", "double-click" } },
-        { "delete", gui (K::deleteButton), { "Delete", "Backspace", "Tab" } },
-        { "MAIN", gui (K::mainButton), { "SOURCE", "main" } },
-        { "SC", gui (K::sidechainButton), { "SOURCE", "sidechain" } },
-        { "BOTH", gui (K::bothButton), { "SOURCE", "together" } },
-        { "BAND", gui (K::bandButton), { "DETECT", "band" } },
-        { "FULL", gui (K::fullButton), { "DETECT", "full" } },
+        { "power", buttonOf (K::powerButton), { "Power", "on or off" } },
+        { "add", buttonOf (K::addButton), { "10", "double-click" } },
+        { "delete", buttonOf (K::deleteButton), { "Delete", "Backspace", "Tab" } },
+        { "MAIN", buttonOf (K::mainButton), { "SOURCE", "main" } },
+        { "SC", buttonOf (K::sidechainButton), { "SOURCE", "sidechain" } },
+        { "BOTH", buttonOf (K::bothButton), { "SOURCE", "together" } },
+        { "BAND", buttonOf (K::bandButton), { "DETECT", "band" } },
+        { "FULL", buttonOf (K::fullButton), { "DETECT", "full" } },
         { "frequency", knobOf (K::frequencyKnob), { "20 Hz to 20.00 kHz", "Shift-drag", "Left/Right" } },
         { "width", knobOf (K::widthKnob), { "0.25 oct to FULL", "double-click" } },
         { "threshold", knobOf (K::thresholdKnob), { "-60.0 dB to 0.0 dB", "Up/Down" } },
@@ -615,6 +615,21 @@ TEST_F (WorkingFast, EveryControlHasATooltipNamingItsRangeOrShortcut)
     };
 
     auto& tooltips = editor->getTooltipWindow();
+
+    // The band meter is painted by the GUI itself: its tip is where the real pointer is over it, and
+    // only there.
+    if (keys.isAvailable())
+    {
+        const auto pointerBefore = juce::Desktop::getMousePosition();
+        keys.movePointer (gui().localPointToGlobal (gui().getBandMeterArea().getCentre()).roundToInt());
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return tooltips.getTipFor (gui()).contains ("-60 dB to 0 dB"); }, 3000))
+            << tooltips.getTipFor (gui());
+        EXPECT_TRUE (tooltips.getTipFor (gui()).contains ("Esc"));
+
+        keys.movePointer (gui().localPointToGlobal (gui().getLayout().title.getCentre()).roundToInt());
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return tooltips.getTipFor (gui()).isEmpty(); }, 3000));
+        keys.movePointer (pointerBefore); // where the other tests found it
+    }
 
     for (const auto& c : cases)
     {
