@@ -1,5 +1,7 @@
 #include "BandSelection.h"
 
+#include <cstdlib>
+
 namespace BandSelection
 {
 namespace
@@ -31,5 +33,25 @@ int afterDelete (const ActiveFlags& active, int deletedSlot)
     }
 
     return firstActive (active);
+}
+
+int stepActive (const ActiveFlags& active, int fromSlot, int step)
+{
+    if (! isActiveSlot (active, fromSlot) || step == 0)
+        return firstActive (active);
+
+    const int n = (int) active.size();
+    const int direction = step > 0 ? 1 : -1;
+    int slot = fromSlot;
+
+    for (int moved = 0; moved < std::abs (step);)
+    {
+        slot = (slot + direction + n) % n;
+
+        if (active[(std::size_t) slot])
+            ++moved;
+    }
+
+    return slot;
 }
 } // namespace BandSelection

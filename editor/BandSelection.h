@@ -15,4 +15,10 @@ int firstActive (const ActiveFlags& active);
     lower neighbour first at equal distance; the first active slot when none is found; else -1.
 */
 int afterDelete (const ActiveFlags& active, int deletedSlot);
+
+/** The active slot step places after (step > 0) or before (step < 0) slot from, wrapping around;
+    from itself when it is the only active slot; the first active slot when from is not active
+    (or out of range); -1 when none is active.
+*/
+int stepActive (const ActiveFlags& active, int fromSlot, int step);
 } // namespace BandSelection

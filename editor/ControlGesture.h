@@ -36,10 +36,21 @@ public:
             processor.commitTransaction();
     }
 
+    /** Puts back what the gesture changed and leaves no step; only a gesture that opened its step
+        can, since a joined step holds other edits too.
+    */
+    void revert()
+    {
+        if (opensStep)
+            processor.revertTransaction();
+
+        opensStep = false;
+    }
+
 private:
     CorvaneAudioProcessor& processor;
     juce::RangedAudioParameter* const parameter;
-    const bool opensStep;
+    bool opensStep;
 
     JUCE_DECLARE_NON_COPYABLE (ControlGesture)
 };

@@ -27,10 +27,19 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor&
 
     addAndMakeVisible (gui);
     addAndMakeVisible (menuBar);
+    menuBar.addMouseListener (this, true);
     applyWindowSize();
 }
 
-CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor() = default;
+CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor()
+{
+    menuBar.removeMouseListener (this);
+}
+
+void CorvaneAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
+{
+    gui.closeEditBursts();
+}
 
 // The strip behind the menu bar shows the GUI's background colour.
 void CorvaneAudioProcessorEditor::paint (juce::Graphics& g)
@@ -48,6 +57,7 @@ void CorvaneAudioProcessorEditor::resized()
 
     menuBar.setBounds (0, 0, w, menuBarHeight);
     gui.setBounds (0, menuBarHeight, w, h - menuBarHeight);
+    tooltipWindow.setScale (gui.getGuiScale());
 
     if (! applyingSize && w >= minimumWidth && h >= minimumHeight)
         corvaneProcessor.setSavedWindowSize ((float) w, (float) h);
@@ -63,6 +73,13 @@ void CorvaneAudioProcessorEditor::parentHierarchyChanged()
     // Whether and where the editor now sits in a window is settled only once the window has
     // finished laying itself out.
     triggerAsyncUpdate();
+}
+
+// Keys pressed while nothing inside the GUI has the focus (after a click on the menu bar, say) are
+// still the GUI's shortcuts.
+bool CorvaneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return gui.keyPressed (key);
 }
 
 void CorvaneAudioProcessorEditor::chooseDisplaySize (int preset)

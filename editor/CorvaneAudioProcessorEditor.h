@@ -3,6 +3,7 @@
 #include "CorvaneAudioProcessor.h"
 #include "CorvaneGUI.h"
 #include "EditorSizing.h"
+#include "EditorTooltipWindow.h"
 #include "MenuBar.h"
 #include "ProductInfo.h"
 
@@ -22,6 +23,12 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void parentHierarchyChanged() override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** A press anywhere on the menu bar (Undo, say) first ends the GUI's wheel or key burst, so the
+        burst is a step of its own before the button acts.
+    */
+    void mouseDown (const juce::MouseEvent&) override;
 
     /** Sizes the window from the saved size, or from the screen and display-size preset. */
     void applyWindowSize();
@@ -39,6 +46,7 @@ public:
     juce::Rectangle<int> getTopStripBounds() const noexcept { return menuBar.getBounds(); }
 
     MenuBar& getMenuBar() noexcept { return menuBar; }
+    EditorTooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
 
     /** The screen area the size and its limits come from: the usable area of the editor's display,
         less what the window around the editor takes of it (title bar, borders).
@@ -60,6 +68,7 @@ private:
     const ProductInfo productInfo;
     CorvaneGUI gui;
     MenuBar menuBar;
+    EditorTooltipWindow tooltipWindow{ *this };
     int displaySizePreset = 2;
     bool applyingSize = false;
     juce::BorderSize<int> windowFrame; // around the editor, in screen pixels; none until it is in a window

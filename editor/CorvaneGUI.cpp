@@ -22,6 +22,19 @@ constexpr float emblemStartOpacity = 0.82f;
 const char* const buttonTexts[] = { "POWER", "+ ADD BAND", "DELETE", "MAIN", "SC", "BOTH", "BAND", "FULL" };
 const char* const bandCaptions[] = { "FREQUENCY", "WIDTH", "THRESHOLD", "RATIO", "ATTACK", "RELEASE", "MAKEUP" };
 
+const char* const buttonTooltips[] = {
+    "Power: on or off. Off, the bands and their controls take no edits.",
+    "Add a band (up to 10) where the graph has room; or double-click empty space in the graph.",
+    "Delete the selected band (Delete or Backspace key). Tab / Shift+Tab select the next / previous band.",
+    "SOURCE: the band's detector listens to the main input.",
+    "SOURCE: the band's detector listens to the sidechain input.",
+    "SOURCE: the band's detector listens to the main input and the sidechain together.",
+    "DETECT: the detector hears only the band's part of the spectrum.",
+    "DETECT: the detector hears the full spectrum of its source.",
+};
+
+const char* const valueLabelTooltip = "Click to type a value; units such as Hz, kHz, dB, ms, s or % are read.";
+
 KnobTable::Kind kindOf (int knob)
 {
     return static_cast<KnobTable::Kind> (knob);
@@ -156,6 +169,11 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
         button.setButtonText (buttonTexts[b]);
         button.setLookAndFeel (buttonLookAndFeel.get());
         button.setClickingTogglesState (b == powerButton || b >= mainButton);
+        button.setTooltip (buttonTooltips[b]);
+
+        // A click leaves the keyboard focus with the GUI: Return must not click the button again,
+        // and the shortcuts keep working.
+        button.setWantsKeyboardFocus (false);
         addAndMakeVisible (button);
     }
 
@@ -201,7 +219,10 @@ CorvaneGUI::~CorvaneGUI()
 {
     stopTimer();
 
-    // A knob drag cut short by the editor closing ends its host gesture and its step.
+    // A knob drag cut short by the editor closing ends its host gesture and its step; a burst of
+    // wheel notches or key presses is closed as its own step.
+    wheelBurst.reset();
+    keyBurst.reset();
     knobDrag.reset();
     globalDrag.reset();
 
@@ -239,10 +260,13 @@ void CorvaneGUI::setUpBandKnob (Knob k)
     knob.valueFromTextFunction = [k] (const juce::String& t)
     { return KnobTable::textToValue (kindOf (k), t).value_or (0.0); };
     knob.setLookAndFeel (rotaryLookAndFeel.get());
+    knob.setTooltip (KnobTable::tooltipFor (kindOf (k)));
+    knob.onWheel = [this, k] (const auto& e, const auto& wheel) { turnKnobByWheel (k, e, wheel); };
     addAndMakeVisible (knob);
 
     knob.onDragStart = [this, k]
     {
+        closeEditBursts();
         bandKnobDragging = true;
 
         if (! isSelectedBandUsable())
@@ -253,8 +277,9 @@ void CorvaneGUI::setUpBandKnob (Knob k)
                           "Edit Compressor Band");
     };
 
-    knob.onValueChange = [this]
+    knob.onValueChange = [this, k]
     {
+        labelMessageUntil[(size_t) k] = 0;
         writeKnobsToBand();
         updateValueLabels();
     };
@@ -278,15 +303,22 @@ void CorvaneGUI::setUpGlobalKnob (Knob k)
     knob.valueFromTextFunction = [k] (const juce::String& t)
     { return KnobTable::textToValue (kindOf (k), t).value_or (0.0); };
     knob.setLookAndFeel (rotaryLookAndFeel.get());
+    knob.setTooltip (KnobTable::tooltipFor (kindOf (k)));
+    knob.onWheel = [this, k] (const auto& e, const auto& wheel) { turnKnobByWheel (k, e, wheel); };
     addAndMakeVisible (knob);
 
     // A double-click puts the parameter's default back.
     if (auto* parameter = globalParameterFor (k))
         knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
 
-    knob.onDragStart = [this, k] { globalDrag.emplace (processor, globalParameterFor (k), "Global Control"); };
+    knob.onDragStart = [this, k]
+    {
+        closeEditBursts();
+        globalDrag.emplace (processor, globalParameterFor (k), "Global Control");
+    };
     knob.onValueChange = [this, k]
     {
+        labelMessageUntil[(size_t) k] = 0;
         writeGlobalKnob (k);
         updateValueLabels();
     };
@@ -304,6 +336,7 @@ void CorvaneGUI::setUpValueLabel (Knob k)
     label.setColour (juce::Label::outlineColourId, juce::Colour (0x00000000));
     label.setColour (juce::Label::textColourId, juce::Colour (0xffe1ecf3));
     label.setColour (juce::Label::textWhenEditingColourId, juce::Colour (0xffeef5fa));
+    label.setTooltip (valueLabelTooltip);
 
     label.onEditorShow = [&label, this, k]
     {
@@ -343,11 +376,16 @@ void CorvaneGUI::commitLabelText (Knob k)
     auto& knob = knobs[(size_t) k];
     auto& label = valueLabels[(size_t) k];
 
-    // A text without a number changes nothing; the label shows the value again.
-    if (const auto typed = KnobTable::textToValue (kindOf (k), label.getText()))
+    closeEditBursts();
+
+    // A value out of range is taken as the nearest end of it, which the label then shows. A text
+    // that is no value changes nothing, and the label says why for a moment.
+    const auto typed = KnobTable::readTypedValue (kindOf (k), label.getText());
+
+    if (typed.value.has_value())
     {
         const double v = juce::NormalisableRange<double> (knob.getMinimum(), knob.getMaximum(), knob.getInterval())
-                             .snapToLegalValue (*typed);
+                             .snapToLegalValue (*typed.value);
 
         if (k == mixKnob || k == outputKnob)
             commitGlobalValue (k, v);
@@ -355,8 +393,208 @@ void CorvaneGUI::commitLabelText (Knob k)
             commitBandValue (k, labelBands[(size_t) k], v);
     }
 
+    if (typed.problem.isNotEmpty())
+    {
+        showLabelMessage (k, typed.problem);
+        return;
+    }
+
+    labelMessageUntil[(size_t) k] = 0;
     const juce::ScopedValueSetter<bool> updating (labelsUpdating, true);
     label.setText (knob.getTextFromValue (knob.getValue()), juce::dontSendNotification);
+    setValueLabelColours();
+}
+
+void CorvaneGUI::showLabelMessage (Knob k, const juce::String& message)
+{
+    labelMessageUntil[(size_t) k] = juce::jmax ((juce::uint32) 1, now() + labelMessageMs);
+
+    const juce::ScopedValueSetter<bool> updating (labelsUpdating, true);
+    valueLabels[(size_t) k].setText (message, juce::dontSendNotification);
+    setValueLabelColours();
+}
+
+void CorvaneGUI::turnKnobByWheel (Knob k, const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    auto& knob = knobs[(size_t) k];
+    const bool bandKnob = k < numBandKnobs;
+
+    if (! knob.isEnabled() || e.mods.isAnyMouseButtonDown() || isDragInProgress()
+        || (bandKnob && (! isSelectedBandUsable() || ! acceptsBandEdits())))
+        return;
+
+    // As JUCE's slider turns: a proportion of the travel per notch, at least one step; Shift: fine.
+    const float notches = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY)
+                          * (wheel.isReversed ? -1.0f : 1.0f);
+    const double proportion = (double) notches * (e.mods.isShiftDown() ? 0.015 : 0.15);
+
+    if (proportion == 0.0)
+        return;
+
+    const double value = knob.getValue();
+    double next =
+        knob.proportionOfLengthToValue (juce::jlimit (0.0, 1.0, knob.valueToProportionOfLength (value) + proportion));
+
+    if (std::abs (next - value) < knob.getInterval())
+        next = juce::jlimit (knob.getMinimum(), knob.getMaximum(),
+                             value + (proportion > 0.0 ? knob.getInterval() : -knob.getInterval()));
+
+    if (next == value)
+        return;
+
+    const int band = bandKnob ? selectedBand : -1;
+    const auto t = now();
+    keyBurst.reset();
+
+    if (wheelBurst.has_value() && (wheelBurstKnob != k || wheelBurstBand != band))
+        wheelBurst.reset();
+
+    if (! wheelBurst.has_value())
+    {
+        wheelBurst.emplace (processor, bandKnob ? "Edit Compressor Band" : "Global Control", t);
+        wheelBurstKnob = k;
+        wheelBurstBand = band;
+    }
+
+    wheelBurst->touch (bandKnob ? processor.getBandParameter (band, KnobTable::fieldIndexFor (kindOf (k)))
+                                : globalParameterFor (k),
+                       t);
+    knob.setValue (next, juce::sendNotificationSync); // written to the band or parameter as a drag is
+}
+
+void CorvaneGUI::nudgeSelectedBand (Knob k, int steps, bool fine)
+{
+    if (! isSelectedBandUsable() || ! acceptsBandEdits() || isDragInProgress())
+        return;
+
+    const auto t = now();
+    wheelBurst.reset();
+
+    if (keyBurst.has_value() && keyBurstBand != selectedBand)
+        keyBurst.reset();
+
+    if (! keyBurst.has_value())
+    {
+        keyBurst.emplace (processor, "Nudge Compressor Band", t);
+        keyBurstBand = selectedBand;
+    }
+
+    keyBurst->touch (processor.getBandParameter (selectedBand, KnobTable::fieldIndexFor (kindOf (k))), t);
+
+    auto s = processor.readBandSettings (selectedBand);
+    float& field = s.*bandKnobFields[(size_t) k];
+    field = (float) KnobTable::nudged (kindOf (k), field, steps, fine);
+    processor.editBand (selectedBand, s);
+
+    labelMessageUntil[(size_t) k] = 0;
+    refreshControlPanel();
+    graph->repaint();
+    repaint (layout.bandMeter.getSmallestIntegerContainer());
+}
+
+void CorvaneGUI::selectNeighbourBand (int step)
+{
+    if (! acceptsBandEdits())
+        return;
+
+    BandSelection::ActiveFlags active{};
+
+    for (int slot = 0; slot < numBands; ++slot)
+        active[(size_t) slot] = processor.isBandActive (slot);
+
+    const int next = BandSelection::stepActive (active, selectedBand, step);
+
+    if (next >= 0 && next != selectedBand)
+        selectBand (next);
+}
+
+void CorvaneGUI::closeEditBursts()
+{
+    wheelBurst.reset();
+    keyBurst.reset();
+}
+
+void CorvaneGUI::closeIdleBursts()
+{
+    const auto t = now();
+
+    if (wheelBurst.has_value() && wheelBurst->isIdle (t))
+        wheelBurst.reset();
+
+    if (keyBurst.has_value() && keyBurst->isIdle (t))
+        keyBurst.reset();
+
+    bool messageEnded = false;
+
+    for (auto& until : labelMessageUntil)
+    {
+        if (until != 0 && (juce::int32) (t - until) >= 0)
+        {
+            until = 0;
+            messageEnded = true;
+        }
+    }
+
+    if (messageEnded)
+    {
+        updateValueLabels();
+        setValueLabelColours();
+    }
+}
+
+bool CorvaneGUI::isDragInProgress() const
+{
+    return bandKnobDragging || knobDrag.has_value() || globalDrag.has_value() || thresholdDragging
+           || graph->isGestureInProgress();
+}
+
+bool CorvaneGUI::cancelDrag()
+{
+    // What the drag changed goes back with its step; the rest of the drag, up to the mouse's
+    // release, moves nothing.
+    if (bandKnobDragging || knobDrag.has_value() || globalDrag.has_value())
+    {
+        if (knobDrag.has_value())
+            knobDrag->revert();
+
+        if (globalDrag.has_value())
+            globalDrag->revert();
+
+        endKnobDrag();
+        globalDrag.reset();
+
+        for (auto& knob : knobs)
+            knob.cancelDrag();
+
+        refreshControlPanel();
+        followGlobalParameters();
+        updateValueLabels();
+        graph->repaint();
+        return true;
+    }
+
+    if (graph->cancelGesture())
+    {
+        refreshControlPanel();
+        return true;
+    }
+
+    if (thresholdDragging)
+    {
+        processor.revertTransaction();
+
+        if (thresholdDragBand >= 0)
+            processor.endBandGesture (thresholdDragBand, corvane::thresholdField);
+
+        thresholdDragging = false;
+        thresholdDragBand = -1;
+        refreshControlPanel();
+        graph->repaint();
+        repaint (layout.bandMeter.getSmallestIntegerContainer());
+        return true;
+    }
+
+    return false;
 }
 
 void CorvaneGUI::commitBandValue (Knob k, int band, double v)
@@ -467,6 +705,8 @@ void CorvaneGUI::selectFirstActiveBand()
 
 void CorvaneGUI::addBandAtFrequency (float hz)
 {
+    closeEditBursts();
+
     if (processor.getActiveBandCount() >= numBands || ! acceptsBandEdits())
         return;
 
@@ -483,6 +723,8 @@ void CorvaneGUI::addBandInFreeSpace()
 
 void CorvaneGUI::deleteSelectedBand()
 {
+    closeEditBursts();
+
     if (! isSelectedBandUsable() || ! acceptsBandEdits())
         return;
 
@@ -529,6 +771,17 @@ void CorvaneGUI::refreshControlPanel()
 
         for (size_t k = 0; k < values.size(); ++k)
             knobs[k].setValue (values[k], juce::dontSendNotification);
+
+        // A double-click puts back the default of the parameter the knob edits in this band.
+        for (int k = 0; k < numBandKnobs; ++k)
+        {
+            auto* parameter = isSelectedBandUsable()
+                                  ? processor.getBandParameter (selectedBand, KnobTable::fieldIndexFor (kindOf (k)))
+                                  : nullptr;
+            knobs[(size_t) k].setDoubleClickReturnValue (
+                parameter != nullptr,
+                parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : 0.0);
+        }
     }
 
     updateEnablement();
@@ -588,6 +841,7 @@ void CorvaneGUI::setDetectorChoice (int field, int mode, const juce::String& tra
     if (refreshing || ! isSelectedBandUsable())
         return;
 
+    closeEditBursts();
     processor.beginTransaction (transactionName);
     processor.beginBandGesture (selectedBand, field);
     auto s = processor.readBandSettings (selectedBand);
@@ -607,7 +861,7 @@ void CorvaneGUI::updateValueLabels()
     const juce::ScopedValueSetter<bool> updating (labelsUpdating, true);
 
     for (size_t k = 0; k < valueLabels.size(); ++k)
-        if (! valueLabels[k].isBeingEdited())
+        if (! valueLabels[k].isBeingEdited() && labelMessageUntil[k] == 0)
             valueLabels[k].setText (knobs[k].getTextFromValue (knobs[k].getValue()), juce::dontSendNotification);
 }
 
@@ -634,9 +888,10 @@ void CorvaneGUI::updateEnablement()
 void CorvaneGUI::setValueLabelColours()
 {
     const auto colour = withAlpha (0xe5eef6, powerFadeLevel);
+    const auto messageColour = withAlpha (0xffb36b, powerFadeLevel);
 
-    for (auto& label : valueLabels)
-        label.setColour (juce::Label::textColourId, colour);
+    for (size_t k = 0; k < valueLabels.size(); ++k)
+        valueLabels[k].setColour (juce::Label::textColourId, labelMessageUntil[k] != 0 ? messageColour : colour);
 }
 
 void CorvaneGUI::repaintLiveViews()
@@ -650,6 +905,9 @@ void CorvaneGUI::repaintLiveViews()
 
 void CorvaneGUI::timerCallback()
 {
+    // A burst ends when its keys or wheel rest, shown or not.
+    closeIdleBursts();
+
     // Hidden or minimised, the editor does nothing: what changed meanwhile is drawn when it shows.
     if (WindowVisibility::isOnScreen (*this))
         runTimerTick();
@@ -657,6 +915,8 @@ void CorvaneGUI::timerCallback()
 
 void CorvaneGUI::runTimerTick()
 {
+    closeIdleBursts();
+
     if (knobDrag.has_value() && ! processor.isBandActive (knobGestureBand))
         endKnobDrag();
 
@@ -696,6 +956,30 @@ bool CorvaneGUI::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
     const int code = key.getKeyCode();
+    const bool plain = ! mods.isCtrlDown() && ! mods.isAltDown() && ! mods.isCommandDown();
+
+    if (code == juce::KeyPress::escapeKey && plain)
+        return cancelDrag();
+
+    // Arrows: the selected band's frequency (left, right) and threshold (up, down); Shift: fine.
+    // Presses in a row are one step.
+    if (plain
+        && (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey
+            || code == juce::KeyPress::downKey))
+    {
+        const bool horizontal = code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey;
+        const int steps = code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey ? 1 : -1;
+        nudgeSelectedBand (horizontal ? frequencyKnob : thresholdKnob, steps, mods.isShiftDown());
+        return true;
+    }
+
+    closeEditBursts();
+
+    if (code == juce::KeyPress::tabKey && plain)
+    {
+        selectNeighbourBand (mods.isShiftDown() ? -1 : 1);
+        return true;
+    }
 
     if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && ! mods.isShiftDown()
         && ! mods.isCtrlDown() && ! mods.isAltDown())
@@ -711,6 +995,13 @@ bool CorvaneGUI::keyPressed (const juce::KeyPress& key)
         else
             processor.undo();
 
+        return true;
+    }
+
+    if (mods.isCtrlDown() && ! mods.isShiftDown()
+        && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code) == 'y')
+    {
+        processor.redo();
         return true;
     }
 

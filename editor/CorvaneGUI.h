@@ -2,7 +2,9 @@
 
 #include "ControlGesture.h"
 #include "CorvaneAudioProcessor.h"
+#include "EditBurst.h"
 #include "GuiLayout.h"
+#include "KnobSlider.h"
 #include "ValueLabel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,7 +27,7 @@ class BrandLogoSimple;
     parameters from the timer, so a host automating them costs its audio thread nothing here (a
     parameter listener would answer each change there with a posted message).
 */
-class CorvaneGUI : public juce::Component, private juce::Timer
+class CorvaneGUI : public juce::Component, public juce::TooltipClient, private juce::Timer
 {
 public:
     explicit CorvaneGUI (CorvaneAudioProcessor&);
@@ -94,6 +97,21 @@ public:
     PopupMenuLookAndFeel& getPopupMenuLookAndFeel() noexcept { return *popupMenuLookAndFeel; }
     std::shared_ptr<PopupMenuLookAndFeel> getSharedPopupMenuLookAndFeel() const { return popupMenuLookAndFeel; }
 
+    /** Escape: ends the drag in progress (a knob, a band on the graph, the meter's threshold) as
+        though it had never begun, with no step left. False when nothing was being dragged.
+    */
+    bool cancelDrag();
+
+    /** Ends the wheel and key bursts at once, as each does by itself once idle for half a second. */
+    void closeEditBursts();
+    bool isEditBurstOpen() const noexcept { return wheelBurst.has_value() || keyBurst.has_value(); }
+
+    /** The milliseconds the bursts and the label messages are timed with; tests set their own. */
+    void setClock (std::function<juce::uint32()> newClock) { clock = std::move (newClock); }
+
+    /** How long a value label shows why a typed text was not taken. */
+    static constexpr juce::uint32 labelMessageMs = 1800;
+
     void setDetectorSource (int mode);
     void setDetectorSpectrum (int mode);
     void updateValueLabels();
@@ -121,6 +139,9 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
 
+    /** Over the band meter, what its threshold line takes; elsewhere on the panels, nothing. */
+    juce::String getTooltip() override;
+
     // The band meter's threshold handle
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -137,6 +158,13 @@ private:
     void setUpGlobalKnob (Knob k);
     void setUpValueLabel (Knob k);
     void commitLabelText (Knob k);
+    void showLabelMessage (Knob k, const juce::String& message);
+    void turnKnobByWheel (Knob k, const juce::MouseEvent&, const juce::MouseWheelDetails&);
+    void nudgeSelectedBand (Knob k, int steps, bool fine);
+    void selectNeighbourBand (int step);
+    void closeIdleBursts();
+    bool isDragInProgress() const;
+    juce::uint32 now() const { return clock(); }
     void commitBandValue (Knob k, int band, double value);
     void commitGlobalValue (Knob k, double value);
     void writeKnobsToBand();
@@ -167,11 +195,20 @@ private:
     std::shared_ptr<PopupMenuLookAndFeel> popupMenuLookAndFeel;
 
     std::array<juce::TextButton, numButtons> buttons;
-    std::array<juce::Slider, numKnobs> knobs;
+    std::array<KnobSlider, numKnobs> knobs;
     std::array<ValueLabel, numKnobs> valueLabels;
 
     /** The band each band value label's editor was opened for: its typed value goes there. */
     std::array<int, numKnobs> labelBands{};
+
+    /** When each label's message (why a typed text was not taken) goes; 0 while it shows none. */
+    std::array<juce::uint32, numKnobs> labelMessageUntil{};
+
+    std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
+
+    /** Wheel notches on one knob for one band, and arrow key presses on one band: one step each. */
+    std::optional<EditBurst> wheelBurst, keyBurst;
+    int wheelBurstKnob = -1, wheelBurstBand = -1, keyBurstBand = -1;
 
     // Looked up once: the timer reads the values every frame.
     juce::RangedAudioParameter* powerParameter = nullptr;

@@ -189,6 +189,18 @@ void CorvaneGUI::mouseMove (const juce::MouseEvent& e)
     }
 }
 
+juce::String CorvaneGUI::getTooltip()
+{
+    // Where JUCE last saw the mouse, which is where the tooltip window asks about.
+    const auto mouse = getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition());
+
+    if (! getBandMeterArea().contains (mouse))
+        return {};
+
+    return "Band meter: the selected band's detector level (IN) and its level after compression (COMP).\n"
+           "Drag the threshold line: -60 dB to 0 dB; Up/Down arrows (Shift: fine); Esc cancels a drag.";
+}
+
 void CorvaneGUI::mouseExit (const juce::MouseEvent&)
 {
     if (! thresholdDragging && getMouseCursor() != juce::MouseCursor::NormalCursor)
@@ -203,6 +215,7 @@ void CorvaneGUI::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown() || thresholdDragging || ! isOverHandle (*this, e.position))
         return;
 
+    closeEditBursts();
     thresholdDragging = true;
     thresholdDragBand = selectedBand;
     processor.beginBandGesture (thresholdDragBand, corvane::thresholdField);

@@ -57,6 +57,15 @@ public:
             processor.beginTransaction (transactionName);
     }
 
+    /** Puts back what the gesture changed, with no step, when the step is its own. */
+    void revert()
+    {
+        if (ownsTransaction)
+            processor.revertTransaction();
+
+        ownsTransaction = false;
+    }
+
     ~BandGesture()
     {
         processor.endBandGesture (band, corvane::frequencyField);
@@ -186,6 +195,7 @@ void CorvaneGUI::GraphComponent::mouseDown (const juce::MouseEvent& e)
         return;
 
     owner.grabKeyboardFocus();
+    owner.closeEditBursts();
 
     if (e.mods.isPopupMenu())
     {
@@ -258,6 +268,17 @@ void CorvaneGUI::GraphComponent::mouseUp (const juce::MouseEvent& e)
     updateCursor (e.position);
 }
 
+bool CorvaneGUI::GraphComponent::cancelGesture()
+{
+    if (gesture == nullptr)
+        return false;
+
+    gesture->revert();
+    endGesture();
+    repaint();
+    return true;
+}
+
 void CorvaneGUI::GraphComponent::endGesture()
 {
     gesture.reset();
@@ -283,6 +304,7 @@ void CorvaneGUI::GraphComponent::mouseWheelMove (const juce::MouseEvent& e, cons
     if (! isInsidePlot (plot, e.position) || gesture != nullptr || ! owner.acceptsBandEdits())
         return;
 
+    owner.closeEditBursts();
     auto& processor = owner.getProcessor();
     const auto hit = hitTestAt (e.position);
 

@@ -46,6 +46,11 @@ public:
 
     bool isGestureInProgress() const noexcept { return gesture != nullptr; }
 
+    /** Ends the drag in progress as though it had never begun: the band goes back to where it was
+        and no step is left. False when there is none.
+    */
+    bool cancelGesture();
+
     /** The band menu most recently opened, as it was shown. */
     const std::vector<GraphGeometry::MenuItem>& getLastMenuItems() const noexcept { return lastMenuItems; }
 

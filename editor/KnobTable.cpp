@@ -214,6 +214,67 @@ std::optional<double> textToValue (Kind kind, const juce::String& text)
     return typed->value * *factor;
 }
 
+TypedValue readTypedValue (Kind kind, const juce::String& text)
+{
+    if (auto value = textToValue (kind, text))
+    {
+        const auto spec = specFor (kind);
+        return { juce::jlimit (spec.start, spec.end, *value), {} };
+    }
+
+    // The number alone, without its unit, tells which of the two went wrong.
+    if (! splitNumberAndUnit (text).has_value())
+        return { std::nullopt, "Not a number" };
+
+    return { std::nullopt, "Unknown unit" };
+}
+
+double nudged (Kind kind, double value, int steps, bool fine)
+{
+    const auto spec = specFor (kind);
+    const double presses = (double) steps * (fine ? 0.1 : 1.0);
+    double moved = 0.0;
+
+    if (kind == Kind::frequency)
+        moved = value * std::pow (2.0, presses / 12.0);
+    else if (kind == Kind::threshold)
+        moved = value + presses;
+    else
+        moved = value + presses * (spec.end - spec.start) / 100.0;
+
+    return juce::jlimit (spec.start, spec.end, moved);
+}
+
+juce::String tooltipFor (Kind kind)
+{
+    struct Entry
+    {
+        const char* name;
+        const char* keys; // the keys that move the selected band's value, if any
+    };
+
+    static constexpr Entry entries[] = { { "Frequency", "Left/Right arrows (Shift: fine)" },
+                                         { "Width", "" },
+                                         { "Threshold", "Up/Down arrows (Shift: fine)" },
+                                         { "Ratio", "" },
+                                         { "Attack", "" },
+                                         { "Release", "" },
+                                         { "Makeup gain", "" },
+                                         { "Mix (dry to wet)", "" },
+                                         { "Output gain", "" } };
+
+    const auto& entry = entries[(size_t) kind];
+    const auto spec = specFor (kind);
+    auto text = juce::String (entry.name) + ": " + valueToText (kind, spec.start) + " to "
+                + valueToText (kind, spec.end) + ".\nDrag or turn the wheel; Shift-drag: fine."
+                + "\nDouble-click: default; Esc cancels a drag.";
+
+    if (*entry.keys != 0)
+        text << "\nKeys: " << entry.keys << ".";
+
+    return text;
+}
+
 int fieldIndexFor (Kind kind)
 {
     switch (kind)

@@ -39,6 +39,25 @@ juce::String valueToText (Kind, double v);
 */
 std::optional<double> textToValue (Kind, const juce::String& text);
 
+/** A typed text read for a knob: the value, clamped to the knob's range, or why there is none. */
+struct TypedValue
+{
+    std::optional<double> value;
+    juce::String problem; // short enough for the value label; empty when there is a value
+};
+
+/** Reads a typed text as textToValue does and clamps what it finds to the knob's range. */
+TypedValue readTypedValue (Kind, const juce::String& text);
+
+/** Where an arrow key moves a value of the selected band, steps presses up (negative: down): the
+    frequency by a twelfth of an octave a press (fine: a 120th), the threshold by 1 dB (fine:
+    0.1 dB), other values by a hundredth of their range (fine: a thousandth); clamped to the range.
+*/
+double nudged (Kind, double value, int steps, bool fine);
+
+/** The knob's tooltip: what it sets, its range and the mouse and keyboard shortcuts it takes. */
+juce::String tooltipFor (Kind);
+
 /** The field index of a band knob's parameter; 3 (frequency) for mix, output and anything else. */
 int fieldIndexFor (Kind);
 } // namespace KnobTable

@@ -180,6 +180,11 @@ public:
     void beginTransaction (const juce::String& name);
     void commitTransaction();
     void cancelTransaction();
+
+    /** Ends the open transaction as though it had never begun: the state it started from comes
+        back (but for the power switch and the window size, as with undo) and no step is recorded.
+    */
+    void revertTransaction();
     bool isTransactionOpen() const noexcept { return transactionOpen; }
 
     /** True after an undo or redo cancelled an open transaction, until the gesture that opened it
@@ -235,7 +240,8 @@ private:
     static constexpr int mixSegmentLength = 64;
     /** The longest block the scratch buffers are sized for, whatever the host announces. */
     static constexpr int maxScratchLength = 1 << 18;
-    void mixSegment (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight, int start, int length) noexcept;
+    void mixSegment (float* outLeft, float* outRight, const float* rawLeft, const float* rawRight, int start,
+                     int length) noexcept;
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;

@@ -168,6 +168,32 @@ void CorvaneAudioProcessor::cancelTransaction()
     transactionOpen = false;
 }
 
+void CorvaneAudioProcessor::revertTransaction()
+{
+    if (! transactionOpen)
+        return;
+
+    auto before = std::exchange (pendingBeforeState, {});
+    transactionOpen = false;
+
+    if (! before.isValid())
+        return;
+
+    const bool sizeSet = isSavedWindowSizeSet();
+    const float width = getSavedWindowWidth();
+    const float height = getSavedWindowHeight();
+    setPower (before, isPowerOn() ? 1.0f : 0.0f);
+
+    // The preset's modified flag comes back with the rest: a cancelled gesture changed nothing.
+    const bool wasSuppressed = suppressModified.exchange (true);
+    applyState (before, true);
+    suppressModified.store (wasSuppressed);
+
+    savedWindowWidth.store (width);
+    savedWindowHeight.store (height);
+    savedWindowSizeSet.store (sizeSet);
+}
+
 // With the power off the editor shows neither the bands nor their values, so a step taken back
 // or done again then would change what nobody can see.
 bool CorvaneAudioProcessor::canUndo() const

@@ -125,6 +125,37 @@ TEST_F (History, UndoDuringAnOpenTransactionCancelsIt)
     EXPECT_EQ (processor.getUndoManager().getUndoDescriptions(), juce::StringArray ({ "Edit Band" }));
 }
 
+// A cancelled gesture: everything it changed goes back, the modified flag with it, and no step is
+// left; the power switch and the window size stay as they are now, as with undo.
+TEST_F (History, RevertingATransactionPutsBackItsStartAndLeavesNoStep)
+{
+    processor.setBandSettings (2, bandAt (500.0f), false);
+    processor.setSavedWindowSize (1100.0f, 650.0f);
+    processor.setCurrentPreset ("Clean", false, false);
+
+    processor.beginTransaction ("Move Compressor Band");
+    processor.editBand (2, bandAt (4000.0f));
+    setParameter (processor, "mix", 30.0f);
+    setParameter (processor, "power", 0.0f);
+    processor.setSavedWindowSize (900.0f, 540.0f);
+    ASSERT_TRUE (processor.isPresetModified());
+    processor.revertTransaction();
+
+    EXPECT_FALSE (processor.isTransactionOpen());
+    EXPECT_FLOAT_EQ (processor.readBandSettings (2).frequency, 500.0f);
+    EXPECT_FLOAT_EQ (valueOf (processor, "mix"), 100.0f);
+    EXPECT_FALSE (processor.isPresetModified());
+    EXPECT_EQ (processor.getCurrentPresetDisplayName(), "Clean");
+    EXPECT_FALSE (processor.isPowerOn());
+    EXPECT_FLOAT_EQ (processor.getSavedWindowWidth(), 900.0f);
+    EXPECT_EQ (undoSteps (processor), 0);
+
+    // Without an open transaction there is nothing to put back.
+    processor.editBand (2, bandAt (3000.0f));
+    processor.revertTransaction();
+    EXPECT_FLOAT_EQ (processor.readBandSettings (2).frequency, 3000.0f);
+}
+
 TEST_F (History, UndoAndRedoLeaveTheSavedWindowSizeAsItIs)
 {
     processor.setSavedWindowSize (1223.0f, 728.0f);

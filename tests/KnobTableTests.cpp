@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using KnobTable::Kind;
 
 namespace
@@ -97,6 +99,98 @@ INSTANTIATE_TEST_SUITE_P (
                        ParseCase{ Kind::output, " -.5dB", -0.5 }, ParseCase{ Kind::output, "1e1 dB", 10.0 },
                        ParseCase{ Kind::output, "2e", std::nullopt }, ParseCase{ Kind::attack, ".25", 0.25 }));
 
+// A typed value is clamped to the knob's range; a text that is no value says why, in words short
+// enough for the label.
+TEST (KnobTable, TypedValuesAreClampedOrTellWhyTheyAreNone)
+{
+    struct Case
+    {
+        Kind kind;
+        const char* text;
+        std::optional<double> value;
+        const char* problem;
+    };
+
+    const Case cases[] = {
+        { Kind::threshold, "-80", -60.0, "" },
+        { Kind::threshold, "+5 dB", 0.0, "" },
+        { Kind::threshold, "-12,5", -12.5, "" },
+        { Kind::frequency, "50k", 20000.0, "" },
+        { Kind::frequency, "5 Hz", 20.0, "" },
+        { Kind::ratio, "0.5", 1.0, "" },
+        { Kind::attack, "3 s", 250.0, "" },
+        { Kind::release, "1 ms", 5.0, "" },
+        { Kind::mix, "150 %", 100.0, "" },
+        { Kind::output, "-1e3", -18.0, "" },
+        { Kind::width, "0", 0.25, "" },
+        { Kind::width, "full", 10.0, "" },
+        { Kind::width, "abc", std::nullopt, "Not a number" },
+        { Kind::mix, "", std::nullopt, "Not a number" },
+        { Kind::threshold, "dB", std::nullopt, "Not a number" },
+        { Kind::threshold, "-20 Hz", std::nullopt, "Unknown unit" },
+        { Kind::frequency, "2 s", std::nullopt, "Unknown unit" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto typed = KnobTable::readTypedValue (c.kind, c.text);
+        ASSERT_EQ (typed.value.has_value(), c.value.has_value()) << c.text;
+
+        if (c.value.has_value())
+            EXPECT_DOUBLE_EQ (*typed.value, *c.value) << c.text;
+
+        EXPECT_EQ (typed.problem, juce::String (c.problem)) << c.text;
+    }
+}
+
+TEST (KnobTable, ArrowKeysNudgeByASemitoneOrADecibelAndATenthWithShift)
+{
+    struct Case
+    {
+        Kind kind;
+        double value;
+        int steps;
+        bool fine;
+        double expected;
+    };
+
+    const Case cases[] = {
+        { Kind::frequency, 1000.0, 1, false, 1000.0 * std::pow (2.0, 1.0 / 12.0) },
+        { Kind::frequency, 1000.0, -3, false, 1000.0 * std::pow (2.0, -3.0 / 12.0) },
+        { Kind::frequency, 1000.0, 1, true, 1000.0 * std::pow (2.0, 1.0 / 120.0) },
+        { Kind::frequency, 19900.0, 1, false, 20000.0 },
+        { Kind::frequency, 20.5, -1, false, 20.0 },
+        { Kind::threshold, -24.0, 1, false, -23.0 },
+        { Kind::threshold, -24.0, -1, true, -24.1 },
+        { Kind::threshold, -0.5, 1, false, 0.0 },
+        { Kind::threshold, -60.0, -2, false, -60.0 },
+        { Kind::mix, 50.0, 1, false, 51.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (KnobTable::nudged (c.kind, c.value, c.steps, c.fine), c.expected, 1.0e-9)
+            << (int) c.kind << " " << c.value << " " << c.steps << (c.fine ? " fine" : "");
+}
+
+TEST (KnobTable, EveryTooltipNamesTheRangeAndTheShortcuts)
+{
+    for (int k = 0; k <= (int) Kind::output; ++k)
+    {
+        const auto kind = (Kind) k;
+        const auto spec = KnobTable::specFor (kind);
+        const auto tip = KnobTable::tooltipFor (kind);
+        EXPECT_TRUE (
+            tip.contains (KnobTable::valueToText (kind, spec.start) + " to " + KnobTable::valueToText (kind, spec.end)))
+            << tip;
+
+        for (const auto* shortcut : { "Shift-drag", "double-click", "wheel", "Esc" })
+            EXPECT_TRUE (tip.containsIgnoreCase (shortcut)) << tip;
+    }
+
+    EXPECT_TRUE (KnobTable::tooltipFor (Kind::frequency).contains ("Left/Right"));
+    EXPECT_TRUE (KnobTable::tooltipFor (Kind::threshold).contains ("Up/Down"));
+}
+
 TEST (KnobTable, RangesAndSkewsMatchTheParameters)
 {
     struct Row
@@ -154,4 +248,20 @@ TEST (BandSelection, FirstActive)
 {
     EXPECT_EQ (BandSelection::firstActive (flags ({})), -1);
     EXPECT_EQ (BandSelection::firstActive (flags ({ 8, 3 })), 3);
+}
+
+TEST (BandSelection, StepActiveWrapsOverTheActiveBands)
+{
+    struct Case
+    {
+        std::initializer_list<int> active;
+        int from, step, expected;
+    };
+
+    for (const auto& c : { Case{ { 1, 4, 8 }, 4, 1, 8 }, Case{ { 1, 4, 8 }, 8, 1, 1 }, Case{ { 1, 4, 8 }, 1, -1, 8 },
+                           Case{ { 1, 4, 8 }, 4, -1, 1 }, Case{ { 1, 4, 8 }, 4, 2, 1 }, Case{ { 0, 9 }, 9, 1, 0 },
+                           Case{ { 5 }, 5, 1, 5 }, Case{ { 5 }, 5, -1, 5 }, Case{ { 3, 6 }, 4, 1, 3 },
+                           Case{ { 3, 6 }, -1, 1, 3 }, Case{ {}, 2, 1, -1 } })
+        EXPECT_EQ (BandSelection::stepActive (flags (c.active), c.from, c.step), c.expected)
+            << "from " << c.from << " by " << c.step;
 }

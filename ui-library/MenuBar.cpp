@@ -68,6 +68,21 @@ MenuBar::MenuBar()
     saveButton.onClick = [this] { showSaveDialog(); };
     settingsButton.onClick = [this] { showDisplaySizeMenu(); };
 
+    undoButton.setTooltip ("Undo (Ctrl+Z)");
+    redoButton.setTooltip ("Redo (Ctrl+Y or Ctrl+Shift+Z)");
+    presetButton.setTooltip ("Presets: load a factory or user preset; rename or delete user presets.");
+    saveButton.setTooltip ("Save the current settings as a user preset.");
+    settingsButton.setTooltip ("Display size: 50 % to 150 %, and the size new windows open at.");
+
+    // A click leaves the keyboard focus where it was, so the editor's shortcuts keep working and
+    // Return or Space does not click the button again.
+    for (auto* button : { &undoButton, &redoButton, &previousButton, &presetButton, &nextButton, &saveButton,
+                          &slotAButton, &slotBButton, &copyButton, &settingsButton })
+    {
+        button->setWantsKeyboardFocus (false);
+        button->setMouseClickGrabsKeyboardFocus (false);
+    }
+
     for (auto* button : { &undoButton, &redoButton, &previousButton, &presetButton, &nextButton, &saveButton,
                           &slotAButton, &slotBButton, &copyButton })
         addAndMakeVisible (*button);

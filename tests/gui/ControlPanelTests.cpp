@@ -159,6 +159,8 @@ TEST_F (GuiTest, UndoDuringAKnobDragRecordsNothingUntilMouseUp)
 
 TEST_F (GuiTest, TypedValuesAreOneStepEachAndRepeatsOrGarbageChangeNothing)
 {
+    juce::uint32 clock = 1000;
+    gui().setClock ([&clock] { return clock; });
     activateBand (0, 1000.0f);
     gui().selectBand (0);
 
@@ -172,6 +174,12 @@ TEST_F (GuiTest, TypedValuesAreOneStepEachAndRepeatsOrGarbageChangeNothing)
     type (K::ratioKnob, "");
     EXPECT_EQ (undoSteps().size(), 1);
     EXPECT_FLOAT_EQ (processor.readBandSettings (0).frequency, 2500.0f);
+
+    // Garbage leaves the label saying why for a moment, then the value again.
+    EXPECT_EQ (label (K::frequencyKnob).getText(), "Not a number");
+    EXPECT_EQ (label (K::ratioKnob).getText(), "Not a number");
+    clock += K::labelMessageMs;
+    gui().runTimerTick();
     EXPECT_EQ (label (K::frequencyKnob).getText(), "2.50 kHz");
     EXPECT_EQ (label (K::ratioKnob).getText(), "4.00:1");
 

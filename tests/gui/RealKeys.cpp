@@ -16,6 +16,30 @@ struct RealKeys::Connection
             XCloseDisplay (display);
     }
 
+    void pressWith (KeySym symbol, bool shift, bool ctrl) const
+    {
+        const auto code = XKeysymToKeycode (display, symbol);
+        const auto shiftCode = XKeysymToKeycode (display, XK_Shift_L);
+        const auto ctrlCode = XKeysymToKeycode (display, XK_Control_L);
+
+        if (ctrl)
+            XTestFakeKeyEvent (display, ctrlCode, True, CurrentTime);
+
+        if (shift)
+            XTestFakeKeyEvent (display, shiftCode, True, CurrentTime);
+
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+
+        if (shift)
+            XTestFakeKeyEvent (display, shiftCode, False, CurrentTime);
+
+        if (ctrl)
+            XTestFakeKeyEvent (display, ctrlCode, False, CurrentTime);
+
+        XSync (display, False);
+    }
+
     void press (KeySym symbol) const
     {
         const auto code = XKeysymToKeycode (display, symbol);
@@ -63,6 +87,40 @@ void RealKeys::pressReturn()
 void RealKeys::pressEnd()
 {
     connection->press (XK_End);
+}
+
+void RealKeys::press (Key key, bool shift, bool ctrl)
+{
+    static constexpr KeySym symbols[] = { XK_Tab, XK_Escape, XK_Left, XK_Right, XK_Up, XK_Down, XK_y, XK_z };
+    connection->pressWith (symbols[(size_t) key], shift, ctrl);
+}
+
+bool RealKeys::focus (juce::Component& c)
+{
+    const auto window = windowOf (c);
+
+    if (window == 0 || connection->display == nullptr)
+        return false;
+
+    // Only a window on the screen can take the focus; JUCE maps a new one a little later.
+    XWindowAttributes attributes{};
+
+    if (XGetWindowAttributes (connection->display, (::Window) window, &attributes) == 0
+        || attributes.map_state != IsViewable)
+        return false;
+
+    XSetInputFocus (connection->display, (::Window) window, RevertToParent, CurrentTime);
+    XSync (connection->display, False);
+    return true;
+}
+
+void RealKeys::movePointer (juce::Point<int> screenPosition)
+{
+    if (connection->display == nullptr)
+        return;
+
+    XTestFakeMotionEvent (connection->display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+    XSync (connection->display, False);
 }
 
 unsigned long RealKeys::windowOf (juce::Component& c)

@@ -23,6 +23,29 @@ public:
     void pressReturn();
     void pressEnd();
 
+    enum class Key
+    {
+        tab,
+        escape,
+        left,
+        right,
+        up,
+        down,
+        y,
+        z
+    };
+
+    /** One key, with Shift and/or Ctrl held around it. */
+    void press (Key, bool shift = false, bool ctrl = false);
+
+    /** Gives the X input focus to the component's desktop window, as a click on it would; false
+        while the window is not on the screen yet.
+    */
+    bool focus (juce::Component& c);
+
+    /** Moves the real pointer to a point of the screen (in JUCE's screen coordinates, unscaled). */
+    void movePointer (juce::Point<int> screenPosition);
+
     /** The X window id of the component's desktop window, or 0. */
     static unsigned long windowOf (juce::Component& c);
 

@@ -2,11 +2,12 @@
 // factory preset, and writes pictures of it as PNG files.
 //
 //   corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... [--preset NAME] [--power on|off|both]
-//                    [--scene preset|graph] [--menus] [--dialogs] [--threshold DB] [--user-preset NAME]
+//                    [--scene preset|graph|messages] [--menus] [--dialogs] [--threshold DB] [--user-preset NAME]
 //
 // Each picture is named editor-SIZE.png (editor-SIZE-off.png with the power off). The graph scene
 // replaces the preset by three bands, one of them full and the selected one compressing, and names
-// its pictures graph-SIZE.png. The window size
+// its pictures graph-SIZE.png. The messages scene shows the preset with two value labels telling
+// why a typed text was not taken and the output knob's tooltip (messages-SIZE.png). The window size
 // for each display size is the one a new editor takes on a 1920 x 1040 work area.
 //
 // --menus also opens the editor at 100 % in a window, with two user presets of its own, and writes
@@ -42,7 +43,7 @@ const int allSizes[] = { 50, 75, 100, 125, 150 };
 void usage()
 {
     std::fprintf (stderr, "usage: corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... "
-                          "[--preset NAME] [--power on|off|both] [--scene preset|graph] [--menus] [--dialogs] "
+                          "[--preset NAME] [--power on|off|both] [--scene preset|graph|messages] [--menus] [--dialogs] "
                           "[--threshold DB] [--user-preset NAME]\n");
 }
 
@@ -62,6 +63,7 @@ struct Options
     juce::String preset{ "Three-Zone Control" };
     bool powerOn = true, powerOff = true;
     bool graphScene = false;
+    bool messagesScene = false;
     bool menus = false;
     bool dialogs = false;
     std::optional<float> threshold;
@@ -135,8 +137,9 @@ bool parse (const juce::StringArray& args, Options& o)
         {
             const auto v = args[++i];
             o.graphScene = v == "graph";
+            o.messagesScene = v == "messages";
 
-            if (! (o.graphScene || v == "preset"))
+            if (! (o.graphScene || o.messagesScene || v == "preset"))
                 return false;
         }
         else if (a == "--menus")
@@ -198,7 +201,8 @@ bool writePng (const juce::Image& image, const juce::File& file)
 }
 
 /** One picture: a fresh editor at the size a new one takes for this display size. */
-bool snapshot (BenchProcessor& bench, int percent, bool power, int selectBand, const juce::File& file)
+bool snapshot (BenchProcessor& bench, int percent, bool power, int selectBand, const juce::File& file,
+               bool showMessages)
 {
     auto& processor = bench.get();
     bench.set ("power", power ? 1.0f : 0.0f);
@@ -224,6 +228,17 @@ bool snapshot (BenchProcessor& bench, int percent, bool power, int selectBand, c
     {
         bench.run (3);
         editor->getGui().runTimerTick();
+    }
+
+    if (showMessages)
+    {
+        // Texts typed into the labels that are no values, and the tooltip of the knob in the corner,
+        // where a tip has the least room.
+        auto& gui = editor->getGui();
+        gui.getValueLabel (CorvaneGUI::thresholdKnob).setText ("loud", juce::sendNotificationSync);
+        gui.getValueLabel (CorvaneGUI::frequencyKnob).setText ("3 ms", juce::sendNotificationSync);
+        auto& output = gui.getKnob (CorvaneGUI::outputKnob);
+        editor->getTooltipWindow().displayTip (output.getScreenBounds().getCentre(), output.getTooltip());
     }
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
@@ -433,7 +448,7 @@ int main (int argc, char** argv)
         return exitFailure;
     }
 
-    const auto name = juce::String (options.graphScene ? "graph-" : "editor-");
+    const auto name = juce::String (options.graphScene ? "graph-" : options.messagesScene ? "messages-" : "editor-");
     const int selectBand = options.graphScene ? graphSceneSelected : -1;
 
     if (! options.out.isDirectory() && options.out.createDirectory().failed())
@@ -454,12 +469,12 @@ int main (int argc, char** argv)
 
         if (options.powerOn)
             ok = snapshot (bench, percent, true, selectBand,
-                           options.out.getChildFile (name + juce::String (percent) + ".png"))
+                           options.out.getChildFile (name + juce::String (percent) + ".png"), options.messagesScene)
                  && ok;
 
         if (options.powerOff)
             ok = snapshot (bench, percent, false, selectBand,
-                           options.out.getChildFile (name + juce::String (percent) + "-off.png"))
+                           options.out.getChildFile (name + juce::String (percent) + "-off.png"), options.messagesScene)
                  && ok;
     }
 
