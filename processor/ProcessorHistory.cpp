@@ -176,22 +176,10 @@ void CorvaneAudioProcessor::revertTransaction()
     auto before = std::exchange (pendingBeforeState, {});
     transactionOpen = false;
 
-    if (! before.isValid())
-        return;
-
-    const bool sizeSet = isSavedWindowSizeSet();
-    const float width = getSavedWindowWidth();
-    const float height = getSavedWindowHeight();
-    setPower (before, isPowerOn() ? 1.0f : 0.0f);
-
-    // The preset's modified flag comes back with the rest: a cancelled gesture changed nothing.
-    const bool wasSuppressed = suppressModified.exchange (true);
-    applyState (before, true);
-    suppressModified.store (wasSuppressed);
-
-    savedWindowWidth.store (width);
-    savedWindowHeight.store (height);
-    savedWindowSizeSet.store (sizeSet);
+    // The preset's modified flag comes back with the rest: a cancelled gesture changed nothing. The
+    // values glide back, as the drag moved them, rather than resetting the engines.
+    if (before.isValid())
+        applyKeepingPowerAndWindow (std::move (before), true);
 }
 
 // With the power off the editor shows neither the bands nor their values, so a step taken back

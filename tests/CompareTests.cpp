@@ -1,6 +1,7 @@
 // A/B compare and preset stepping on the real processor: host state, undo steps, per-slot presets.
 #include "CorvaneAudioProcessor.h"
 #include "PresetMenu.h"
+#include "ProcessorValues.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,28 +12,10 @@
 #include <thread>
 
 using namespace corvane;
+using namespace ProcessorValues;
 
 namespace
 {
-void setParameter (CorvaneAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-float valueOf (const CorvaneAudioProcessor& processor, const juce::String& id)
-{
-    return processor.getParameterTree().getRawParameterValue (id)->load();
-}
-
-juce::MemoryBlock blobOf (CorvaneAudioProcessor& processor)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-    return blob;
-}
-
 void setState (CorvaneAudioProcessor& processor, const juce::MemoryBlock& blob)
 {
     processor.setStateInformation (blob.getData(), (int) blob.getSize());

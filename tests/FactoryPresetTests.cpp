@@ -1,8 +1,10 @@
 #include "CorvaneAudioProcessor.h"
+#include "ProcessorValues.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using namespace ProcessorValues;
 
 namespace
 {
@@ -66,17 +68,6 @@ void expectBand (const CorvaneAudioProcessor& processor, int slot, const Band& b
     EXPECT_NEAR (s.attack, band.attack, 1.0e-3f) << "slot " << slot;
     EXPECT_NEAR (s.release, band.release, 1.0e-2f) << "slot " << slot;
     EXPECT_NEAR (s.makeup, band.makeup, 1.0e-4f) << "slot " << slot;
-}
-
-float valueOf (const CorvaneAudioProcessor& processor, const juce::String& id)
-{
-    return processor.getParameterTree().getRawParameterValue (id)->load();
-}
-
-void setParameter (CorvaneAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 class FactoryPresetTest : public ::testing::TestWithParam<PresetCase>

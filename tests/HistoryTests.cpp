@@ -1,22 +1,13 @@
 #include "CorvaneAudioProcessor.h"
+#include "ProcessorValues.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using namespace ProcessorValues;
 
 namespace
 {
-void setParameter (CorvaneAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-float valueOf (const CorvaneAudioProcessor& processor, const juce::String& id)
-{
-    return processor.getParameterTree().getRawParameterValue (id)->load();
-}
-
 int undoSteps (CorvaneAudioProcessor& processor)
 {
     return processor.getUndoManager().getUndoDescriptions().size();

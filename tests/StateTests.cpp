@@ -1,30 +1,13 @@
 #include "CorvaneAudioProcessor.h"
+#include "ProcessorValues.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using namespace ProcessorValues;
 
 namespace
 {
-void setParameter (CorvaneAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-float valueOf (const CorvaneAudioProcessor& processor, const juce::String& id)
-{
-    return processor.getParameterTree().getRawParameterValue (id)->load();
-}
-
-juce::MemoryBlock blobOf (CorvaneAudioProcessor& processor)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-    return blob;
-}
-
 juce::MemoryBlock blobWithText (const juce::String& text, int lengthAdjustment = 0)
 {
     juce::MemoryBlock blob;

@@ -7,8 +7,9 @@
 // Each picture is named editor-SIZE.png (editor-SIZE-off.png with the power off). The graph scene
 // replaces the preset by three bands, one of them full and the selected one compressing, and names
 // its pictures graph-SIZE.png. The messages scene shows the preset with two value labels telling
-// why a typed text was not taken and the output knob's tooltip (messages-SIZE.png). The window size
-// for each display size is the one a new editor takes on a 1920 x 1040 work area.
+// why a typed text was not taken and the output knob's tooltip, with settings B live (a copy of A
+// with a lower threshold; messages-SIZE.png). The window size for each display size is the one a
+// new editor takes on a 1920 x 1040 work area.
 //
 // --menus also opens the editor at 100 % in a window, with two user presets of its own, and writes
 // it with the preset menu (menu-presets.png), the display-size menu (menu-display-size.png) and
@@ -446,6 +447,14 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr, "corvane-snapshot: cannot save the user preset \"%s\"\n", options.userPreset.toRawUTF8());
         return exitFailure;
+    }
+
+    if (options.messagesScene)
+    {
+        // B live: a copy of A with its threshold lowered, so the menu bar shows B lit and modified.
+        processor.copyLiveSlotToOther();
+        processor.selectSlot (CorvaneAudioProcessor::slotB);
+        bench.setBand (0, corvane::thresholdField, -36.0f);
     }
 
     const auto name = juce::String (options.graphScene ? "graph-" : options.messagesScene ? "messages-" : "editor-");
