@@ -53,18 +53,36 @@ juce::Typeface::Ptr FontFallback::findWideCoverageTypeface (const juce::StringAr
     return {};
 }
 
-juce::Typeface::Ptr FontFallback::installedWideCoverageTypeface()
+namespace
 {
-    // Looked up at the first need only: reading a collection file takes a moment and some memory.
-    static const auto typeface = []
+/** The typeface, looked up at the first need only (reading a collection file takes a moment and some
+    memory), and let go when JUCE shuts down rather than at static destruction, after the leak
+    checks.
+*/
+struct WideCoverageTypeface : private juce::DeletedAtShutdown
+{
+    WideCoverageTypeface()
     {
         const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-        return findWideCoverageTypeface (juce::Font::findAllTypefaceNames(),
-                                         { juce::File ("/usr/share/fonts"), juce::File ("/usr/local/share/fonts"),
-                                           home.getChildFile (".local/share/fonts"), home.getChildFile (".fonts") });
-    }();
+        typeface = FontFallback::findWideCoverageTypeface (
+            juce::Font::findAllTypefaceNames(),
+            { juce::File ("/usr/share/fonts"), juce::File ("/usr/local/share/fonts"),
+              home.getChildFile (".local/share/fonts"), home.getChildFile (".fonts") });
+    }
 
-    return typeface;
+    ~WideCoverageTypeface() override { clearSingletonInstance(); }
+
+    juce::Typeface::Ptr typeface;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (WideCoverageTypeface)
+};
+
+JUCE_IMPLEMENT_SINGLETON (WideCoverageTypeface)
+} // namespace
+
+juce::Typeface::Ptr FontFallback::installedWideCoverageTypeface()
+{
+    return WideCoverageTypeface::getInstance()->typeface;
 }
 
 bool FontFallback::needsWideCoverage (const juce::String& text)

@@ -5,6 +5,33 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+/** Closes a message after its time, as though its button had been pressed. */
+class ScreenPopupPresenter::AutoClose : private juce::Timer
+{
+public:
+    AutoClose (juce::AlertWindow& dialog, int milliseconds)
+        : window (&dialog)
+    {
+        startTimer (milliseconds);
+    }
+
+    ~AutoClose() override { stopTimer(); }
+
+    bool closes (const juce::AlertWindow* dialog) const { return window.getComponent() == dialog; }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+
+        // The modal callback comes later, from the message loop, and removes this with its dialog.
+        if (window != nullptr && window->isCurrentlyModal (false))
+            window->exitModalState (0);
+    }
+
+    juce::Component::SafePointer<juce::AlertWindow> window;
+};
+
 ScreenPopupPresenter::ScreenPopupPresenter (juce::Component& o, std::shared_ptr<juce::LookAndFeel> menuLnf,
                                             juce::LookAndFeel& dialogLnf)
     : owner (o)
@@ -103,16 +130,14 @@ void ScreenPopupPresenter::showDialog (const DialogRequest& request,
         field->grabKeyboardFocus();
 
     if (request.autoCloseMilliseconds > 0)
-        juce::Timer::callAfterDelay (request.autoCloseMilliseconds,
-                                     [safe = juce::Component::SafePointer<juce::AlertWindow> (raw)]
-                                     {
-                                         if (safe != nullptr && safe->isCurrentlyModal (false))
-                                             safe->exitModalState (0);
-                                     });
+        autoClosers.push_back (std::make_unique<AutoClose> (*raw, request.autoCloseMilliseconds));
 }
 
 void ScreenPopupPresenter::closeDialog (juce::AlertWindow* window)
 {
+    autoClosers.erase (std::remove_if (autoClosers.begin(), autoClosers.end(),
+                                       [window] (const auto& a) { return a->closes (window); }),
+                       autoClosers.end());
     dialogs.erase (
         std::remove_if (dialogs.begin(), dialogs.end(), [window] (const auto& d) { return d.get() == window; }),
         dialogs.end());

@@ -37,12 +37,15 @@ public:
     static juce::Rectangle<int> placeDialog (juce::Rectangle<int> dialog, juce::Rectangle<int> editor);
 
 private:
+    class AutoClose;
     void closeDialog (juce::AlertWindow* window);
 
     juce::Component& owner;
     std::shared_ptr<juce::LookAndFeel> menuLookAndFeel;
     juce::LookAndFeel& dialogLookAndFeel;
     std::vector<std::unique_ptr<juce::AlertWindow>> dialogs;
+    // Owned here, so a dialog's pending close goes with the presenter rather than outliving it.
+    std::vector<std::unique_ptr<AutoClose>> autoClosers;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     OwnedMenus menus;
 

@@ -103,6 +103,7 @@ protected:
 //==============================================================================
 TEST_F (ControlGestures, ClickingAnotherBandWhileTypingCommitsTheValueToTheBandItWasTypedFor)
 {
+    CORVANE_SKIP_GRAPH_PRESSES_IN_SANITIZED_BUILDS();
     activateBand (0, 200.0f);
     activateBand (1, 5000.0f);
     gui().selectBand (0);

@@ -7,6 +7,15 @@
 
 #include <gtest/gtest.h>
 
+// JUCE 7.0.5 decodes X11's dragging-hand cursor from a GIF with an out-of-bounds index, which UBSan
+// stops at: a test that presses on the graph (which shows that cursor) runs in the release suite only
+// (the gestures were checked with valgrind).
+#if defined(__SANITIZE_ADDRESS__)
+    #define CORVANE_SKIP_GRAPH_PRESSES_IN_SANITIZED_BUILDS() GTEST_SKIP() << "JUCE's X11 cursor loader trips UBSan"
+#else
+    #define CORVANE_SKIP_GRAPH_PRESSES_IN_SANITIZED_BUILDS() (void) 0
+#endif
+
 /** Mouse events made by hand, delivered straight to a component as the desktop would deliver them. */
 namespace GuiGestures
 {

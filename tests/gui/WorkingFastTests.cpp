@@ -309,6 +309,7 @@ TEST_F (WorkingFast, UndoClickedRightAfterAWheelBurstTakesBackTheBurst)
 // of the drag moves nothing.
 TEST_F (WorkingFast, EscapeInTheMiddleOfADragPutsTheValueBackAndLeavesNoStep)
 {
+    CORVANE_SKIP_GRAPH_PRESSES_IN_SANITIZED_BUILDS();
     if (! keysReachTheGui())
         GTEST_SKIP() << "no X server with the test extension, or the window takes no focus";
 
