@@ -80,7 +80,10 @@ juce::String IconButton::fitLabel (const juce::String& text, const juce::Font& f
     if (labelWidth (text, font) <= width)
         return text;
 
-    const auto [body, ending] = splitMarker (text);
+    // Named parts rather than a structured binding, which a lambda may not capture before C++20.
+    const auto parts = splitMarker (text);
+    const auto& body = parts.first;
+    const auto& ending = parts.second;
 
     const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
     const auto shortened = [&] (int length) { return body.substring (0, length).trimEnd() + ellipsis + ending; };
