@@ -45,34 +45,6 @@ protected:
                 juce::Thread::sleep (1);
     }
 
-    void send (juce::Component& c, juce::Point<float> local, juce::ModifierKeys mods)
-    {
-        time += 20;
-        juce::ModifierKeys::currentModifiers = mods;
-        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                             editor->getLocalPoint (&c, local), mods,
-                                             juce::MouseInputSource::defaultPressure, 0.0f, time);
-    }
-
-    void press (juce::Component& c, juce::Point<float> local)
-    {
-        send (c, local, {});
-        send (c, local, juce::ModifierKeys::leftButtonModifier);
-    }
-
-    void moveTo (juce::Component& c, juce::Point<float> local)
-    {
-        send (c, local, juce::ModifierKeys::leftButtonModifier);
-    }
-
-    void release (juce::Component& c, juce::Point<float> local)
-    {
-        send (c, local, {});
-        time += 1000; // never part of a double-click with the next press
-    }
-
-    static juce::Point<float> centre (juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); }
-
     /** Where a click on the graph finds the band at this frequency. */
     juce::Point<float> onGraph (float hz)
     {
@@ -96,7 +68,6 @@ protected:
     }
 
     GestureCounter gestures;
-    juce::int64 time = 100000;
 };
 } // namespace
 

@@ -128,6 +128,36 @@ struct GuiTest : public ::testing::Test
         l.hideEditor (false);
     }
 
+    /** Mouse events enter through the editor window's peer, as the windowing system's would. */
+    void send (juce::Component& c, juce::Point<float> local, juce::ModifierKeys mods)
+    {
+        time += 20;
+        juce::ModifierKeys::currentModifiers = mods;
+        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                             editor->getLocalPoint (&c, local), mods,
+                                             juce::MouseInputSource::defaultPressure, 0.0f, time);
+    }
+
+    void press (juce::Component& c, juce::Point<float> at, juce::ModifierKeys extra = {})
+    {
+        send (c, at, extra);
+        send (c, at, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
+    }
+
+    void moveTo (juce::Component& c, juce::Point<float> at, juce::ModifierKeys extra = {})
+    {
+        send (c, at, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
+    }
+
+    void release (juce::Component& c, juce::Point<float> at)
+    {
+        send (c, at, {});
+        time += 1000; // never part of a double-click with the next press
+    }
+
+    static juce::Point<float> centre (juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); }
+
     CorvaneAudioProcessor processor;
     std::unique_ptr<CorvaneAudioProcessorEditor> editor;
+    juce::int64 time = 100000; // of the mouse events sent
 };

@@ -76,32 +76,6 @@ public:
         int presses = 0;
     };
 
-    void send (juce::Component& c, juce::Point<float> local, juce::ModifierKeys mods)
-    {
-        time += 20;
-        juce::ModifierKeys::currentModifiers = mods;
-        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                             editor->getLocalPoint (&c, local), mods,
-                                             juce::MouseInputSource::defaultPressure, 0.0f, time);
-    }
-
-    void press (juce::Component& c, juce::Point<float> at, juce::ModifierKeys extra = {})
-    {
-        send (c, at, extra);
-        send (c, at, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
-    }
-
-    void moveTo (juce::Component& c, juce::Point<float> at, juce::ModifierKeys extra = {})
-    {
-        send (c, at, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
-    }
-
-    void release (juce::Component& c, juce::Point<float> at)
-    {
-        send (c, at, {});
-        time += 1000; // never part of a double-click with the next press
-    }
-
     void click (juce::Component& c)
     {
         press (c, centre (c));
@@ -136,8 +110,6 @@ public:
         gui().runTimerTick();
     }
 
-    static juce::Point<float> centre (juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); }
-
     float defaultOf (int band, int field)
     {
         auto* parameter = processor.getBandParameter (band, field);
@@ -154,7 +126,6 @@ public:
     GestureCounter gestures;
     KeysSeen keysSeen;
     RealKeys keys;
-    juce::int64 time = 100000;
     juce::uint32 clockMs = 5000;
 };
 } // namespace
