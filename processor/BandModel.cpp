@@ -7,7 +7,10 @@ namespace corvane
 {
 namespace
 {
-float finiteOr (float value, float fallback) { return std::isfinite (value) ? value : fallback; }
+float finiteOr (float value, float fallback)
+{
+    return std::isfinite (value) ? value : fallback;
+}
 
 float clampedOr (float value, float fallback, float low, float high)
 {
@@ -27,7 +30,7 @@ bool BandSettings::operator== (const BandSettings& other) const
 {
     return active == other.active && source == other.source && detect == other.detect && frequency == other.frequency
            && width == other.width && threshold == other.threshold && ratio == other.ratio && attack == other.attack
-           && release == other.release && makeup == other.makeup;
+           && release == other.release && makeup == other.makeup && bypass == other.bypass;
 }
 
 BandSettings bandSettingsFromRaw (const std::array<float, 10>& raw)
@@ -76,8 +79,14 @@ float edge (float frequency, float width, float direction)
 }
 } // namespace
 
-float lowerEdge (float frequency, float width) { return edge (frequency, width, -1.0f); }
-float upperEdge (float frequency, float width) { return edge (frequency, width, 1.0f); }
+float lowerEdge (float frequency, float width)
+{
+    return edge (frequency, width, -1.0f);
+}
+float upperEdge (float frequency, float width)
+{
+    return edge (frequency, width, 1.0f);
+}
 
 float widthToQ (float width)
 {

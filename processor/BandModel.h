@@ -21,6 +21,9 @@ struct BandSettings
     float release = 140.0f;
     float makeup = 0.0f;
 
+    // Not one of the ten fields above: its parameter comes after all of theirs.
+    bool bypass = false; // the gain stage passes the signal; the detector still runs
+
     bool operator== (const BandSettings& other) const;
     bool operator!= (const BandSettings& other) const { return ! (*this == other); }
 };

@@ -371,6 +371,18 @@ BandSnapshot CorvaneAudioProcessor::getBandSnapshot (int slot) const noexcept
     return { readBandSettings (slot), getGainReductionDb (slot), getDetectorLevelDb (slot) };
 }
 
+void CorvaneAudioProcessor::setMonitor (Monitor monitor) noexcept
+{
+    const bool valid = monitor.mode != MonitorMode::off && juce::isPositiveAndBelow (monitor.band, numBands);
+    monitorCode.store (valid ? (int) monitor.mode * 16 + monitor.band : 0);
+}
+
+CorvaneAudioProcessor::Monitor CorvaneAudioProcessor::getMonitor() const noexcept
+{
+    const int code = monitorCode.load();
+    return code == 0 ? Monitor {} : Monitor { (MonitorMode) (code / 16), code % 16 };
+}
+
 bool CorvaneAudioProcessor::isBandActive (int slot) const noexcept { return getRawBandValue (slot, activeField) >= 0.5f; }
 
 int CorvaneAudioProcessor::findFreeBandSlot() const noexcept

@@ -104,6 +104,29 @@ public:
     void setSpectrumAnalysisEnabled (bool shouldAnalyse) noexcept { spectrumAnalysisEnabled.store (shouldAnalyse); }
     bool isSpectrumAnalysisEnabled() const noexcept { return spectrumAnalysisEnabled.load(); }
 
+    //==============================================================================
+    // Monitoring: one band heard alone, its part of the output (solo) or what its detector hears
+    // (listen). A state of the editor's, not a setting: never saved, automated or undone.
+    enum class MonitorMode
+    {
+        off,
+        solo,
+        listen
+    };
+
+    struct Monitor
+    {
+        MonitorMode mode = MonitorMode::off;
+        int band = -1;
+
+        bool operator== (const Monitor& other) const noexcept { return mode == other.mode && band == other.band; }
+        bool operator!= (const Monitor& other) const noexcept { return ! (*this == other); }
+    };
+
+    /** A band outside 0 to 9 or MonitorMode::off ends monitoring. */
+    void setMonitor (Monitor) noexcept;
+    Monitor getMonitor() const noexcept;
+
     /** A band's engine, read-only, for tests and diagnostics; slots outside 0 to 9 give slot 0. */
     const corvane::BandEngine& getBandEngine (int slot) const noexcept;
 
@@ -261,6 +284,8 @@ private:
     std::atomic<float>* powerValue = nullptr;
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* outputValue = nullptr;
+
+    std::atomic<int> monitorCode{ 0 }; // mode * 16 + band; 0 is off
 
     std::array<std::atomic<float>, corvane::numBands> gainReductionValues{};
     std::array<std::atomic<float>, corvane::numBands> detectorLevels{};
