@@ -148,9 +148,10 @@ float detectFor (bool filtered, const ChunkSignals& s, DetectorFilters filters, 
 } // namespace
 
 //==============================================================================
-void BandEngine::setRampLengths (int activeSteps, int parameterSteps)
+void BandEngine::setRampLengths (int activeSteps, int parameterSteps, int bypassSteps)
 {
     active.reset (activeSteps);
+    bypass.reset (bypassSteps);
 
     for (const auto& entry : parameterSmoothers ({}))
         entry.first->reset (parameterSteps);
@@ -176,6 +177,8 @@ void BandEngine::resetFromSettings (const BandSettings& s, double sampleRate)
     reductionInputs = {};
 
     active.setCurrentAndTargetValue (s.active ? 1.0f : 0.0f);
+    bypass.setCurrentAndTargetValue (s.bypass ? 1.0f : 0.0f);
+    bellHeldOut = false;
 
     for (auto [smoother, value] : parameterSmoothers (s))
         smoother->setCurrentAndTargetValue (value);
@@ -202,6 +205,7 @@ void BandEngine::resetFromSettings (const BandSettings& s, double sampleRate)
 void BandEngine::setTargets (const BandSettings& s)
 {
     active.setTargetValue (s.active ? 1.0f : 0.0f);
+    bypass.setTargetValue (s.bypass ? 1.0f : 0.0f);
 
     // A target that did not change leaves its smoother as it is, at rest or on its way.
     for (auto [smoother, value] : parameterSmoothers (s))
@@ -474,7 +478,8 @@ bool BandEngine::detectorRedesignDue (bool refreshAllowed, float f, float w) con
 
 bool BandEngine::holdsDetectorSteady (bool switchedOn, int detectSetting, double sampleRate) const noexcept
 {
-    if (! switchedOn || ! wasActive || parametersMoving || active.isSmoothing() || active.getCurrentValue() != 1.0f)
+    if (! switchedOn || ! wasActive || parametersMoving || active.isSmoothing() || active.getCurrentValue() != 1.0f
+        || bypass.isSmoothing())
         return false;
 
     if (timesMoved (safeSampleRate (sampleRate)))
@@ -511,10 +516,24 @@ void BandEngine::decideGainStep (const ChunkPlan& plan, int length, GainStep& st
     decideGain (plan, levelsNow(), step);
 
     // A fade at rest at 1 is written nowhere; a ramp at rest would only repeat its value.
-    step.fadeIsWhole = ! active.isSmoothing() && active.getCurrentValue() == 1.0f;
+    const bool bypassMoving = bypass.isSmoothing();
+    const bool bypassInFade = bypassMoving || bypass.getCurrentValue() != 0.0f;
+    step.fadeIsWhole = ! active.isSmoothing() && active.getCurrentValue() == 1.0f && ! bypassInFade;
 
     if (! step.fadeIsWhole)
+    {
         fillRamp (active, fade.data(), length);
+
+        // What the bypass leaves of the stage; a band never bypassed keeps its fade's very bits.
+        if (bypassInFade)
+        {
+            Fade bypassed;
+            fillRamp (bypass, bypassed.data(), length);
+
+            for (int j = 0; j < length; ++j)
+                fade[(size_t) j] *= 1.0f - bypassed[(size_t) j];
+        }
+    }
 
     endChunkControl (length);
 }
@@ -558,7 +577,7 @@ void BandEngine::decideGainWithReduction (const ChunkPlan& plan, ChunkLevels lev
 bool BandEngine::canPlanAhead (bool switchedOn) const noexcept
 {
     return switchedOn && wasActive && ! active.isSmoothing() && active.getCurrentValue() == 1.0f
-           && hasFiniteFilterMemory();
+           && ! bypass.isSmoothing() && hasFiniteFilterMemory();
 }
 
 bool BandEngine::planChunk (int detectSetting, double sampleRate, int length, ChunkPlan& plan,
@@ -615,7 +634,8 @@ float BandEngine::getGainReduction() const noexcept
 
 bool BandEngine::isDormant (bool switchedOn) const noexcept
 {
-    return ! (switchedOn || wasActive || shouldRun (false) || active.isSmoothing() || anyParameterSmoothing());
+    return ! (switchedOn || wasActive || shouldRun (false) || active.isSmoothing() || bypass.isSmoothing()
+              || anyParameterSmoothing());
 }
 
 void BandEngine::processInactiveChunk (int length)
@@ -627,6 +647,9 @@ void BandEngine::processInactiveChunk (int length)
 
     if (active.isSmoothing())
         active.skip (length);
+
+    if (bypass.isSmoothing())
+        bypass.skip (length);
 
     advanceParameterSmoothers (length);
 }

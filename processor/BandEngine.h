@@ -58,7 +58,7 @@ public:
     static constexpr int refreshInterval = 32;
 
     /** Ramp lengths in samples; every smoother also jumps to its present target. */
-    void setRampLengths (int activeSteps, int parameterSteps);
+    void setRampLengths (int activeSteps, int parameterSteps, int bypassSteps);
 
     /** Brings the band to sanitised settings without ramps and designs its filters for them. */
     void resetFromSettings (const BandSettings& sanitised, double sampleRate);
@@ -73,6 +73,11 @@ public:
         in the last chunk, and no smoother of it is moving.
     */
     bool isDormant (bool switchedOn) const noexcept;
+
+    /** True while the band's gain stage is wholly out of the signal: bypassed, its fade done. The
+        detector still runs, so the meters show what the band would do.
+    */
+    bool isBypassedAtRest() const noexcept { return ! bypass.isSmoothing() && bypass.getCurrentValue() == 1.0f; }
 
     /** Runs the band over one chunk (filters, detector, gain computer, gain) and advances the
         smoothers by the chunk length. This is the straightforward per-band path; BandBank runs
@@ -275,6 +280,12 @@ private:
     */
     void decideGain (const ChunkPlan& plan, ChunkLevels levels, GainStep& step) noexcept
     {
+        if (isBypassedAtRest())
+            return holdBellOut (levels, step);
+
+        if (bellHeldOut)
+            bringBellBackIn();
+
         if (plan.full || plan.refreshAllowed || ! peakValid)
             return decideGainWithReduction (plan, levels, step);
 
@@ -284,6 +295,21 @@ private:
     }
 
     void decideGainWithReduction (const ChunkPlan& plan, ChunkLevels levels, GainStep& step) noexcept;
+
+    /** A bypassed band: the gain computer still follows the detector, the stage does nothing. */
+    void holdBellOut (ChunkLevels levels, GainStep& step) noexcept
+    {
+        reductionInputs = { envelope, levels.threshold, levels.ratio, true };
+        step.kind = GainStep::Kind::none;
+        bellHeldOut = true;
+    }
+
+    /** The bell's memory is stale after a bypass: it starts again from silence as it fades in. */
+    void bringBellBackIn() noexcept
+    {
+        resetPeakFilters();
+        bellHeldOut = false;
+    }
 
     /** decideGain for a chunk whose detector ran ahead, at a fade that stays whole. */
     void decideGainAtFullFade (const ChunkPlan& plan, ChunkLevels levels, float envelopeAfterChunk,
@@ -313,9 +339,11 @@ private:
     BiquadState mainLeft, mainRight, sideLeft, sideRight, peakLeft, peakRight;
 
     Smoother active, frequency, width, threshold, ratio, attack, release, makeup;
+    Smoother bypass; // 1 takes the gain stage out; heard: active * (1 - bypass)
 
     bool wasActive = false;
     bool bellMemoryCleared = false;
+    bool bellHeldOut = false; // bypassed at rest since the bell last ran
     bool parametersMoving = true; // false only once every parameter smoother has arrived
     bool bandPassDetection = false;
     bool fullBand = false;

@@ -63,6 +63,7 @@ BandSettings sanitise (const BandSettings& in)
     s.attack = clampedOr (in.attack, defaults.attack, 0.1f, 250.0f);
     s.release = clampedOr (in.release, defaults.release, 5.0f, 2000.0f);
     s.makeup = clampedOr (in.makeup, defaults.makeup, -12.0f, 12.0f);
+    s.bypass = in.bypass;
     return s;
 }
 

@@ -41,6 +41,9 @@ CorvaneAudioProcessor::CorvaneAudioProcessor()
             bandParameterTable[(size_t) band][(size_t) field] =
                 parameters.getRawParameterValue (bandParameterId (band, field));
 
+    for (int band = 0; band < numBands; ++band)
+        bypassValues[(size_t) band] = parameters.getRawParameterValue (bandBypassParameterId (band));
+
     powerValue = parameters.getRawParameterValue (ParamIds::power);
     mixValue = parameters.getRawParameterValue (ParamIds::mix);
     outputValue = parameters.getRawParameterValue (ParamIds::output);
@@ -96,14 +99,16 @@ void CorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     const auto parameterSteps = (int) std::floor (0.03 * currentSampleRate);
     const auto activeSteps = (int) std::floor (0.015 * currentSampleRate);
+    const auto bypassSteps = (int) std::floor (0.02 * currentSampleRate);
 
     for (auto* smoother : { &mixSmoother, &outputGainSmoother, &powerSmoother })
         smoother->reset (parameterSteps);
 
     for (auto& band : bandEngines)
-        band.setRampLengths (activeSteps, parameterSteps);
+        band.setRampLengths (activeSteps, parameterSteps, bypassSteps);
 
     resetBandEngines();
+    monitorStage.prepare (currentSampleRate);
 
     for (auto& band : bandEngines)
         band.resetAllFilters();
@@ -296,6 +301,17 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (int start = 0; start < n; start += mixSegmentLength)
         mixSegment (out0 + start, out1 != nullptr ? out1 + start : nullptr, raw0 + start, raw1 + start, start,
                     juce::jmin (mixSegmentLength, n - start));
+
+    // A band heard alone, last, so that the spectra still show the whole output.
+    const auto monitor = getMonitor();
+    MonitorStage::Request request;
+
+    if (monitor.mode != MonitorMode::off && settings[(size_t) monitor.band].active)
+        request = { monitor.mode == MonitorMode::solo ? MonitorStage::Kind::solo : MonitorStage::Kind::listen,
+                    monitor.band, settings[(size_t) monitor.band] };
+
+    if (request.kind != MonitorStage::Kind::off || ! monitorStage.isSilentlyOff())
+        monitorStage.process (request, { out0, out1, dry0, dry1, side0, side1, n });
 }
 
 juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor() { return new CorvaneAudioProcessorEditor (*this); }
@@ -307,6 +323,14 @@ juce::RangedAudioParameter* CorvaneAudioProcessor::getBandParameter (int band, i
         return nullptr;
 
     return parameters.getParameter (bandParameterId (band, field));
+}
+
+juce::RangedAudioParameter* CorvaneAudioProcessor::getBandBypassParameter (int band) const
+{
+    if (! juce::isPositiveAndBelow (band, numBands))
+        return nullptr;
+
+    return parameters.getParameter (bandBypassParameterId (band));
 }
 
 void CorvaneAudioProcessor::beginBandGesture (int band, int field)
@@ -360,7 +384,9 @@ BandSettings CorvaneAudioProcessor::readBandSettings (int slot) const noexcept
     for (int field = 0; field < numBandFields; ++field)
         raw[(size_t) field] = loadOrZero (bandParameterTable[(size_t) slot][(size_t) field]);
 
-    return bandSettingsFromRaw (raw);
+    auto settings = bandSettingsFromRaw (raw);
+    settings.bypass = loadOrZero (bypassValues[(size_t) slot]) >= 0.5f;
+    return settings;
 }
 
 BandSnapshot CorvaneAudioProcessor::getBandSnapshot (int slot) const noexcept

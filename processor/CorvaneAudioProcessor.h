@@ -4,6 +4,7 @@
 #include "BandEngine.h"
 #include "BandModel.h"
 #include "CompactTree.h"
+#include "MonitorStage.h"
 #include "ParameterLayout.h"
 #include "PresetLibrary.h"
 #include "PresettableProcessor.h"
@@ -65,6 +66,10 @@ public:
     void endBandGesture (int band, int field);
     void beginGesture (const juce::String& globalParameterId);
     void endGesture (const juce::String& globalParameterId);
+
+    /** The band's bypass switch, or nullptr for a slot outside 0 to 9. */
+    juce::RangedAudioParameter* getBandBypassParameter (int band) const;
+    bool isBandBypassed (int band) const noexcept { return readBandSettings (band).bypass; }
 
     /** The raw value behind the band parameter table; 0 for a missing pointer or an index out of range. */
     float getRawBandValue (int band, int field) const noexcept;
@@ -226,6 +231,9 @@ public:
     void deactivateAllBands();
     bool setBandParameter (int slot, int field, float value);
 
+    /** Takes an active band's gain stage out of the signal or puts it back: one undo step. */
+    bool setBandBypass (int slot, bool bypassed);
+
 private:
     //==============================================================================
     static BusesProperties makeBusesProperties();
@@ -281,6 +289,7 @@ private:
     std::atomic<bool> spectrumAnalysisEnabled{ true };
 
     std::array<std::array<std::atomic<float>*, corvane::numBandFields>, corvane::numBands> bandParameterTable{};
+    std::array<std::atomic<float>*, corvane::numBands> bypassValues{};
     std::atomic<float>* powerValue = nullptr;
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* outputValue = nullptr;
@@ -296,6 +305,8 @@ private:
     // is made once here rather than on the audio thread's stack.
     std::unique_ptr<corvane::BandBank::SegmentScratch> segmentScratch =
         std::make_unique<corvane::BandBank::SegmentScratch>();
+
+    corvane::MonitorStage monitorStage;
 
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     Smoother mixSmoother, outputGainSmoother, powerSmoother;

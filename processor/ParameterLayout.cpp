@@ -49,6 +49,12 @@ juce::String bandParameterId (int band, int field)
     return "band" + juce::String (number) + "_" + suffix;
 }
 
+juce::String bandBypassParameterId (int band)
+{
+    const int number = band < 0 ? 1 : (band < numBands ? band + 1 : numBands);
+    return "band" + juce::String (number) + "_bypass";
+}
+
 float skewForCentre (float start, float end, float centre)
 {
     return (float) (std::log (0.5) / std::log (((double) centre - start) / ((double) end - start)));
@@ -93,6 +99,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         }
     }
 
+    for (int band = 0; band < numBands; ++band)
+        layout.add (std::make_unique<AudioParameterBool> (ParameterID { bandBypassParameterId (band), parameterVersionHint },
+                                                          "Band " + String (band + 1) + " Bypass", false));
+
     return layout;
 }
 
@@ -103,6 +113,9 @@ juce::StringArray getAllParameterIds()
     for (int band = 0; band < numBands; ++band)
         for (int field = 0; field < numBandFields; ++field)
             ids.add (bandParameterId (band, field));
+
+    for (int band = 0; band < numBands; ++band)
+        ids.add (bandBypassParameterId (band));
 
     return ids;
 }

@@ -8,7 +8,11 @@ namespace corvane
 {
 constexpr int numBands = 10;
 constexpr int numBandFields = 10;
-constexpr int numParameters = 3 + numBands * numBandFields;
+
+/** The ten fields of every band come first; each band's bypass switch, added later, follows all
+    of them, so that no older parameter moved in any host.
+*/
+constexpr int numParameters = 3 + numBands * numBandFields + numBands;
 
 namespace ParamIds
 {
@@ -63,13 +67,16 @@ juce::StringArray getDetectChoices();
 */
 juce::String bandParameterId (int band, int field);
 
+/** "band1_bypass" to "band10_bypass"; indices are clamped as for bandParameterId. */
+juce::String bandBypassParameterId (int band);
+
 /** The skew that puts centre at the middle of start..end. */
 float skewForCentre (float start, float end, float centre);
 
 /** The version hint every parameter identifier carries. */
 constexpr int parameterVersionHint = 1;
 
-/** All 103 parameters, in the order hosts list them. */
+/** All 113 parameters, in the order hosts list them. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 /** Every parameter identifier, in host order. */

@@ -77,6 +77,9 @@ bool CorvaneAudioProcessor::setBandSettings (int slot, const BandSettings& setti
     for (int field = 0; field < numBandFields; ++field)
         changed = setBandParameter (slot, field, values[(size_t) field]) || changed;
 
+    if (auto* bypass = getBandBypassParameter (slot))
+        changed = setParameterNotifyingHost (*bypass, s.bypass ? 1.0f : 0.0f, true) || changed;
+
     if (changed && markModified && ! suppressModified.load())
         presetModified.store (true);
 
@@ -88,6 +91,10 @@ void CorvaneAudioProcessor::deactivateAllBands()
     for (int slot = 0; slot < numBands; ++slot)
     {
         setBandParameter (slot, activeField, 0.0f);
+
+        if (auto* bypass = getBandBypassParameter (slot))
+            setParameterNotifyingHost (*bypass, 0.0f, true);
+
         clearBandMeters (slot);
     }
 }
@@ -144,6 +151,28 @@ bool CorvaneAudioProcessor::deleteBand (int slot)
     };
 
     return editInOwnTransaction (*this, "Delete Band", switchOff);
+}
+
+bool CorvaneAudioProcessor::setBandBypass (int slot, bool bypassed)
+{
+    auto* parameter = getBandBypassParameter (slot);
+
+    if (parameter == nullptr || ! isBandActive (slot))
+        return false;
+
+    const auto write = [&]
+    {
+        parameter->beginChangeGesture();
+        const bool changed = setParameterNotifyingHost (*parameter, bypassed ? 1.0f : 0.0f, true);
+        parameter->endChangeGesture();
+
+        if (changed && ! suppressModified.load())
+            presetModified.store (true);
+
+        return changed;
+    };
+
+    return editInOwnTransaction (*this, bypassed ? "Bypass Band" : "Band Back In", write);
 }
 
 bool CorvaneAudioProcessor::editBand (int slot, const BandSettings& settings)

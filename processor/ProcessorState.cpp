@@ -66,6 +66,21 @@ juce::ValueTree withFiniteParameterValues (juce::ValueTree tree)
 
     return tree;
 }
+
+/** The tree with an entry, without a value, for every parameter it does not name: JUCE would keep
+    such a parameter where it stands, while a state saved before the parameter existed means it
+    at its default.
+*/
+juce::ValueTree withEveryParameter (juce::ValueTree tree)
+{
+    static const juce::Identifier parameterType{ "PARAM" }, id{ "id" };
+
+    for (const auto& name : corvane::getAllParameterIds())
+        if (! tree.getChildWithProperty (id, name).isValid())
+            tree.appendChild (juce::ValueTree (parameterType, { { id, name } }), nullptr);
+
+    return tree;
+}
 } // namespace
 
 juce::ValueTree CorvaneAudioProcessor::captureState() const
@@ -111,7 +126,7 @@ void CorvaneAudioProcessor::applyStateGliding (const juce::ValueTree& tree, bool
     const bool sizeSet = SafeNumbers::toBool (tree.getProperty (StateProps::windowSizeSet), false);
 
     suppressModified.store (true);
-    parameters.replaceState (withFiniteParameterValues (withoutSlotData (tree.createCopy())));
+    parameters.replaceState (withEveryParameter (withFiniteParameterValues (withoutSlotData (tree.createCopy()))));
     suppressModified.store (false);
 
     if (restorePresetInfo)

@@ -165,7 +165,7 @@ protected:
             for (auto* bands : { &referenceBands, &bankBands })
             {
                 auto& band = (*bands)[(size_t) slot];
-                band.setRampLengths (720, 1440);
+                band.setRampLengths (720, 1440, 960);
                 band.resetFromSettings (initial, rate);
             }
         }

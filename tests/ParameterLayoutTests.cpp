@@ -23,9 +23,9 @@ protected:
 };
 } // namespace
 
-TEST_F (ParameterLayoutTest, HostSeesOneHundredAndThreeUniqueParametersInOrder)
+TEST_F (ParameterLayoutTest, HostSeesOneHundredAndThirteenUniqueParametersInOrder)
 {
-    ASSERT_EQ (params().size(), 103);
+    ASSERT_EQ (params().size(), 113);
     EXPECT_EQ (idOf (params()[0]), "power");
     EXPECT_EQ (idOf (params()[1]), "mix");
     EXPECT_EQ (idOf (params()[2]), "output");
@@ -34,12 +34,28 @@ TEST_F (ParameterLayoutTest, HostSeesOneHundredAndThreeUniqueParametersInOrder)
     EXPECT_EQ (idOf (params()[13]), "band2_active");
     EXPECT_EQ (idOf (params()[102]), "band10_makeup");
 
+    // The bypass switches came later: appended, so every older parameter keeps its index.
+    EXPECT_EQ (idOf (params()[103]), "band1_bypass");
+    EXPECT_EQ (idOf (params()[112]), "band10_bypass");
+
     std::set<juce::String> ids;
 
     for (auto* p : params())
         ids.insert (idOf (p));
 
-    EXPECT_EQ (ids.size(), 103u);
+    EXPECT_EQ (ids.size(), 113u);
+}
+
+TEST_F (ParameterLayoutTest, BandBypassSwitchesAreOffAndNamedByBand)
+{
+    for (int band = 0; band < numBands; ++band)
+    {
+        auto* bypass = dynamic_cast<juce::AudioParameterBool*> (params()[103 + band]);
+        ASSERT_NE (bypass, nullptr);
+        EXPECT_EQ (bypass->getName (100), "Band " + juce::String (band + 1) + " Bypass");
+        EXPECT_FALSE (bypass->get());
+        EXPECT_TRUE (bypass->isAutomatable());
+    }
 }
 
 TEST_F (ParameterLayoutTest, GlobalParameters)

@@ -123,7 +123,7 @@ TEST_P (RealtimeTest, ProcessBlockNeverAllocatesWhileEveryParameterIsAutomated)
     processor->prepareToPlay (c.sampleRate, c.blockSize);
 
     const auto& parameters = processor->getParameters();
-    ASSERT_EQ (parameters.size(), 103);
+    ASSERT_EQ (parameters.size(), 113);
 
     juce::Random random (1234);
     juce::AudioBuffer<float> buffer (c.mainChannels + c.sidechainChannels, c.blockSize);

@@ -72,6 +72,11 @@ std::vector<ExpectedParameter> expectedParameters()
                                 "Band " + juce::String (band) + " " + field.word, field.start, field.end, field.centre,
                                 band == 1 ? field.defaultBand1 : field.defaultOthers });
 
+    // Each band's bypass switch was added after all of the above, so none of them moved.
+    for (int band = 1; band <= 10; ++band)
+        result.push_back ({ "band" + juce::String (band) + "_bypass", "Band " + juce::String (band) + " Bypass", 0, 1,
+                            expected::linear, 0 });
+
     return result;
 }
 

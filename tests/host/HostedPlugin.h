@@ -75,7 +75,7 @@ struct ExpectedParameter
     float start, end, centre, defaultValue;
 };
 
-/** The 103 parameters in the plug-in's order, with their default values. */
+/** The 113 parameters in the plug-in's order, with their default values. */
 std::vector<ExpectedParameter> expectedParameters();
 
 /** The normalised value a host sees for a plain value. A VST3 host gets the plug-in's own (skewed)

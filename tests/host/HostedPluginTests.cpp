@@ -120,7 +120,7 @@ TEST_P (HostedPlugin, RestoresItsSavedState)
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (Format::vst3, Format::lv2), formatName);
 
 //==============================================================================
-TEST_P (HostedPlugin, ListsTheHundredAndThreeParametersWithTheirNamesAndDefaults)
+TEST_P (HostedPlugin, ListsTheHundredAndThirteenParametersWithTheirNamesAndDefaults)
 {
     const auto expected = expectedParameters();
     const auto& parameters = instance().getParameters();
