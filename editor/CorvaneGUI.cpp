@@ -19,7 +19,8 @@ constexpr int timerIntervalMs = 33;
 constexpr float fadeStepPerTick = 2.0f / 15.0f; // a full fade takes 8 ticks
 constexpr float emblemStartOpacity = 0.82f;
 
-const char* const buttonTexts[] = { "POWER", "+ ADD BAND", "DELETE", "MAIN", "SC", "BOTH", "BAND", "FULL" };
+const char* const buttonTexts[] = { "POWER", "+ ADD BAND", "DELETE", "MAIN",  "SC",
+                                    "BOTH",  "BAND",       "FULL",   "BYPASS", "SOLO", "LISTEN" };
 const char* const bandCaptions[] = { "FREQUENCY", "WIDTH", "THRESHOLD", "RATIO", "ATTACK", "RELEASE", "MAKEUP" };
 
 const char* const buttonTooltips[] = {
@@ -31,6 +32,9 @@ const char* const buttonTooltips[] = {
     "SOURCE: the band's detector listens to the main input and the sidechain together.",
     "DETECT: the detector hears only the band's part of the spectrum.",
     "DETECT: the detector hears the full spectrum of its source.",
+    "Bypass: the band stops shaping the sound; its settings stay and its meter keeps showing what it would do.",
+    "Solo: hear only the band's part of the spectrum (or hold the middle mouse button on its handle).",
+    "Listen: hear what the band's detector hears, to check its source and sidechain.",
 };
 
 const char* const valueLabelTooltip = "Click to type a value; units such as Hz, kHz, dB, ms, s or % are read.";
@@ -193,6 +197,12 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
         }
     };
 
+    buttons[bypassButton].onClick = [this] { setSelectedBandBypass (buttons[bypassButton].getToggleState()); };
+    buttons[soloButton].onClick = [this]
+    { setSelectedBandMonitor (CorvaneAudioProcessor::MonitorMode::solo, buttons[soloButton].getToggleState()); };
+    buttons[listenButton].onClick = [this]
+    { setSelectedBandMonitor (CorvaneAudioProcessor::MonitorMode::listen, buttons[listenButton].getToggleState()); };
+
     buttons[addButton].onClick = [this] { addBandInFreeSpace(); };
     buttons[deleteButton].onClick = [this] { deleteSelectedBand(); };
 
@@ -218,6 +228,10 @@ CorvaneGUI::CorvaneGUI (CorvaneAudioProcessor& p)
 CorvaneGUI::~CorvaneGUI()
 {
     stopTimer();
+
+    // Hearing one band alone is for while the editor shows it: a project can never be rendered
+    // soloed by accident.
+    processor.setMonitor ({});
 
     // A knob drag cut short by the editor closing ends its host gesture and its step; a burst of
     // wheel notches or key presses is closed as its own step.
@@ -753,6 +767,7 @@ void CorvaneGUI::refreshControlPanel()
     {
         const juce::ScopedValueSetter<bool> loading (refreshing, true);
         int source = 0, detect = 0;
+        bool bypassed = false;
         std::array<double, 7> values = idleKnobValues;
 
         if (isSelectedBandUsable())
@@ -760,6 +775,7 @@ void CorvaneGUI::refreshControlPanel()
             const auto s = processor.readBandSettings (selectedBand);
             source = s.source;
             detect = s.detect;
+            bypassed = s.bypass;
             values = { s.frequency, s.width, s.threshold, s.ratio, s.attack, s.release, s.makeup };
         }
 
@@ -768,6 +784,15 @@ void CorvaneGUI::refreshControlPanel()
 
         for (int m = 0; m < 2; ++m)
             buttons[(size_t) (bandButton + m)].setToggleState (detect == m, juce::dontSendNotification);
+
+        // Solo and listen show the selected band's: another band heard alone lights neither.
+        const auto monitor = processor.getMonitor();
+        const bool monitored = isSelectedBandUsable() && monitor.band == selectedBand;
+        buttons[bypassButton].setToggleState (bypassed, juce::dontSendNotification);
+        buttons[soloButton].setToggleState (monitored && monitor.mode == CorvaneAudioProcessor::MonitorMode::solo,
+                                            juce::dontSendNotification);
+        buttons[listenButton].setToggleState (monitored && monitor.mode == CorvaneAudioProcessor::MonitorMode::listen,
+                                              juce::dontSendNotification);
 
         for (size_t k = 0; k < values.size(); ++k)
             knobs[k].setValue (values[k], juce::dontSendNotification);
@@ -836,6 +861,27 @@ void CorvaneGUI::setDetectorSpectrum (int mode)
     setDetectorChoice (detectField, mode, "Change Detector Spectrum");
 }
 
+void CorvaneGUI::setSelectedBandBypass (bool bypassed)
+{
+    if (refreshing || ! isSelectedBandUsable())
+        return;
+
+    closeEditBursts();
+    processor.setBandBypass (selectedBand, bypassed);
+    refreshControlPanel();
+    graph->repaint();
+}
+
+void CorvaneGUI::setSelectedBandMonitor (CorvaneAudioProcessor::MonitorMode mode, bool on)
+{
+    if (refreshing || ! isSelectedBandUsable())
+        return;
+
+    processor.setMonitor (on ? CorvaneAudioProcessor::Monitor { mode, selectedBand } : CorvaneAudioProcessor::Monitor {});
+    refreshControlPanel();
+    graph->repaint();
+}
+
 void CorvaneGUI::setDetectorChoice (int field, int mode, const juce::String& transactionName)
 {
     if (refreshing || ! isSelectedBandUsable())
@@ -879,7 +925,7 @@ void CorvaneGUI::updateEnablement()
         valueLabels[(size_t) k].setEnabled (k < numBandKnobs ? usable : editable);
     }
 
-    for (int b = mainButton; b <= fullButton; ++b)
+    for (int b = mainButton; b <= listenButton; ++b)
         buttons[(size_t) b].setEnabled (usable);
 
     emblem->setAlpha (0.46f + 0.38f * powerFadeLevel);
@@ -929,6 +975,12 @@ void CorvaneGUI::runTimerTick()
         refreshControlPanel();
 
     followGlobalParameters();
+
+    // A band heard alone that went away, or the power going off, ends the monitoring.
+    if (const auto monitor = processor.getMonitor();
+        monitor.mode != CorvaneAudioProcessor::MonitorMode::off
+        && (! processor.isPowerOn() || ! processor.isBandActive (monitor.band)))
+        processor.setMonitor ({});
 
     const float target = processor.isPowerOn() ? 1.0f : 0.0f;
     const float before = powerFadeLevel;
@@ -1026,6 +1078,9 @@ void CorvaneGUI::resized()
 
     for (int m = 0; m < 2; ++m)
         buttons[(size_t) (bandButton + m)].setBounds (GuiLayout::toPixels (layout.detectButtons[(size_t) m]));
+
+    for (int m = 0; m < 3; ++m)
+        buttons[(size_t) (bypassButton + m)].setBounds (GuiLayout::toPixels (layout.hearButtons[(size_t) m]));
 
     for (size_t k = 0; k < (size_t) numBandKnobs; ++k)
     {
@@ -1217,6 +1272,7 @@ void CorvaneGUI::paintTitleAndCaptions (juce::Graphics& g) const
 
     caption ("SOURCE", layout.sourceCaption, withAlpha (0xd6e4ef, 0.92f * q));
     caption ("DETECT", layout.detectCaption, withAlpha (0xd6e4ef, 0.92f * q));
+    caption ("HEAR", layout.hearCaption, withAlpha (0xd6e4ef, 0.92f * q));
     caption ("GLOBAL", layout.globalCaption, withAlpha (0xc8dae8, 0.86f * q));
     caption ("MIX", layout.mix.caption, withAlpha (0xc8dae8, 0.86f * q));
     caption ("OUTPUT", layout.output.caption, withAlpha (0xc8dae8, 0.86f * q));

@@ -56,7 +56,7 @@ public:
 
     static constexpr int numBandKnobs = 7;
 
-    /** The eight buttons, in this order. */
+    /** The eleven buttons, in this order. */
     enum ButtonId : int
     {
         powerButton = 0,
@@ -67,6 +67,9 @@ public:
         bothButton,
         bandButton,
         fullButton,
+        bypassButton,
+        soloButton,
+        listenButton,
         numButtons
     };
 
@@ -111,6 +114,12 @@ public:
 
     /** How long a value label shows why a typed text was not taken. */
     static constexpr juce::uint32 labelMessageMs = 1800;
+
+    /** The selected band's bypass switch: one undo step. */
+    void setSelectedBandBypass (bool bypassed);
+
+    /** Solo or listen to the selected band, or end it: a monitoring state, never a setting. */
+    void setSelectedBandMonitor (CorvaneAudioProcessor::MonitorMode mode, bool on);
 
     void setDetectorSource (int mode);
     void setDetectorSpectrum (int mode);

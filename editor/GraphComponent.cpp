@@ -356,7 +356,8 @@ void CorvaneGUI::GraphComponent::showBandMenu (juce::Point<float> position)
     auto& menuLookAndFeel = owner.getPopupMenuLookAndFeel();
     menuLookAndFeel.setMenuScale (s);
 
-    lastMenuItems = bandMenuItems (hit.slot, owner.isSelectedBandUsable(), processor.getActiveBandCount());
+    lastMenuItems = bandMenuItems (hit.slot, owner.isSelectedBandUsable(), processor.getActiveBandCount(),
+                                   hit.slot >= 0 && processor.isBandBypassed (hit.slot));
 
     juce::PopupMenu menu;
 
@@ -426,6 +427,16 @@ void CorvaneGUI::GraphComponent::handleMenuResult (int code, int slot, float fre
             {
                 setBandToFullWidth (slot);
                 owner.selectBand (slot);
+            }
+            break;
+
+        case bypassBandItem:
+            if (processor.isBandActive (slot))
+            {
+                owner.selectBand (slot);
+                processor.setBandBypass (slot, ! processor.isBandBypassed (slot));
+                owner.refreshControlPanel();
+                repaint();
             }
             break;
 

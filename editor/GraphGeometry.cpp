@@ -448,7 +448,7 @@ std::optional<float> wheeledWidth (float width, float deltaY, bool fineSteps)
 }
 
 //==============================================================================
-std::vector<MenuItem> bandMenuItems (int hitSlot, bool selectedBandUsable, int activeBandCount)
+std::vector<MenuItem> bandMenuItems (int hitSlot, bool selectedBandUsable, int activeBandCount, bool hitBandBypassed)
 {
     const bool roomForBand = activeBandCount < numBands;
     std::vector<MenuItem> items;
@@ -459,6 +459,7 @@ std::vector<MenuItem> bandMenuItems (int hitSlot, bool selectedBandUsable, int a
         items.push_back ({ deleteBandItem, "Delete Band " + number, true });
         items.push_back ({ duplicateBandItem, "Duplicate Band " + number, roomForBand });
         items.push_back ({ fullWidthItem, "Set Band to Full Width", true });
+        items.push_back ({ bypassBandItem, (hitBandBypassed ? "Bring Back Band " : "Bypass Band ") + number, true });
         items.push_back ({});
     }
 

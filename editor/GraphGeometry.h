@@ -214,6 +214,7 @@ enum MenuCode : int
     deleteBandItem = 1,
     duplicateBandItem = 2,
     fullWidthItem = 3,
+    bypassBandItem = 4,
     addBandItem = 10,
     addFullBandItem = 11,
     deleteSelectedItem = 12
@@ -231,6 +232,7 @@ struct MenuItem
     }
 };
 
-/** The band menu's items for a right-click on hitSlot (-1 = empty plot). */
-std::vector<MenuItem> bandMenuItems (int hitSlot, bool selectedBandUsable, int activeBandCount);
+/** The band menu's items for a right-click on hitSlot (-1 = empty plot), whose band may be bypassed. */
+std::vector<MenuItem> bandMenuItems (int hitSlot, bool selectedBandUsable, int activeBandCount,
+                                     bool hitBandBypassed = false);
 } // namespace GraphGeometry

@@ -130,17 +130,22 @@ Rectangles compute (float W, float H)
 
     // Bottom section: detector column, then the seven band knobs
     auto bottom = inset (L.bottomSection, 0.014f * W, 0.014f * H);
-    L.detectorColumn = takeLeft (bottom, 0.175f * bottom.getWidth());
+    // Three button columns: the detector's source and spectrum, then how the band is heard.
+    L.detectorColumn = takeLeft (bottom, 0.26f * bottom.getWidth());
     takeLeft (bottom, g);
     const auto knobRow = bottom;
 
     auto detector = inset (L.detectorColumn, 0.06f * g, 0.04f * g);
-    auto sourcePart = takeLeft (detector, 0.56f * detector.getWidth());
+    const float columnsWidth = detector.getWidth() - 0.44f * g;
+    auto sourcePart = takeLeft (detector, 0.36f * columnsWidth);
     takeLeft (detector, 0.22f * g);
-    auto detectPart = detector;
+    auto detectPart = takeLeft (detector, 0.28f * columnsWidth);
+    takeLeft (detector, 0.22f * g);
+    auto hearPart = detector;
     const float captionHeight = 0.15f * sourcePart.getHeight();
     L.sourceCaption = sourcePart.withHeight (captionHeight);
     L.detectCaption = detectPart.withHeight (captionHeight);
+    L.hearCaption = hearPart.withHeight (captionHeight);
     auto below = sourcePart.withTrimmedTop (captionHeight);
     takeTop (below, 0.06f * below.getHeight());
     const auto stack = inset (below, 0.06f * g, 0.06f * g);
@@ -149,6 +154,7 @@ Rectangles compute (float W, float H)
     const float b = juce::jmax (0.0f, 0.86f * (S - 2.0f * X) / 3.0f);
     L.sourceButtons = stackButtons<3> (sourcePart, stack.getY(), S, b, X, 0.06f * g);
     L.detectButtons = stackButtons<2> (detectPart, stack.getY(), S, b, 0.085f * S, 0.06f * g);
+    L.hearButtons = stackButtons<3> (hearPart, stack.getY(), S, b, X, 0.06f * g);
 
     const float slotWidth = knobRow.getWidth() / 7.0f;
 

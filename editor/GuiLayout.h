@@ -20,9 +20,10 @@ struct Rectangles
     juce::Rectangle<float> graph, bandMeter;
     juce::Rectangle<float> globalCaption;
     KnobCell mix, output;
-    juce::Rectangle<float> detectorColumn, sourceCaption, detectCaption;
+    juce::Rectangle<float> detectorColumn, sourceCaption, detectCaption, hearCaption;
     std::array<juce::Rectangle<float>, 3> sourceButtons; // MAIN, SC, BOTH
     std::array<juce::Rectangle<float>, 2> detectButtons; // BAND, FULL
+    std::array<juce::Rectangle<float>, 3> hearButtons;   // BYPASS, SOLO, LISTEN
     std::array<KnobCell, 7> bandKnobs;
 };
 

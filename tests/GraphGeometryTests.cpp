@@ -690,9 +690,11 @@ TEST (GraphMenu, ItemsAndEnablement)
 
     EXPECT_EQ (
         codes (bandMenuItems (3, true, 4)),
-        "1:Delete Band 4|2:Duplicate Band 4|3:Set Band to Full Width|-|10:Add Band Here|11:Add Full-Width Band Here");
-    EXPECT_EQ (codes (bandMenuItems (9, false, 10)), "1:Delete Band 10|2x:Duplicate Band 10|3:Set Band to Full Width|-|"
-                                                     "10x:Add Band Here|11x:Add Full-Width Band Here");
+        "1:Delete Band 4|2:Duplicate Band 4|3:Set Band to Full Width|4:Bypass Band 4|-|10:Add Band Here|"
+        "11:Add Full-Width Band Here");
+    EXPECT_EQ (codes (bandMenuItems (9, false, 10, true)),
+               "1:Delete Band 10|2x:Duplicate Band 10|3:Set Band to Full Width|4:Bring Back Band 10|-|"
+               "10x:Add Band Here|11x:Add Full-Width Band Here");
     EXPECT_EQ (codes (bandMenuItems (-1, true, 2)),
                "10:Add Band Here|11:Add Full-Width Band Here|-|12:Delete Selected Band");
     EXPECT_EQ (codes (bandMenuItems (-1, false, 0)), "10:Add Band Here|11:Add Full-Width Band Here");

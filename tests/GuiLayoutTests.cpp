@@ -101,6 +101,16 @@ TEST (GuiLayout, PartsStayInsideTheirSectionsAndDoNotOverlap)
         EXPECT_LE (L.detectButtons[0].getBottom(), L.detectButtons[1].getY());
         EXPECT_TRUE (L.detectorColumn.contains (L.sourceButtons[2]));
         EXPECT_TRUE (L.detectorColumn.contains (L.detectButtons[1]));
+
+        // The three columns side by side, each under its caption, none over another.
+        for (size_t i = 1; i < L.hearButtons.size(); ++i)
+            EXPECT_LE (L.hearButtons[i - 1].getBottom(), L.hearButtons[i].getY());
+
+        EXPECT_TRUE (L.detectorColumn.contains (L.hearButtons[2]));
+        EXPECT_LE (L.sourceButtons[0].getRight(), L.detectButtons[0].getX());
+        EXPECT_LE (L.detectButtons[0].getRight(), L.hearButtons[0].getX());
+        EXPECT_LE (L.hearCaption.getBottom(), L.hearButtons[0].getY());
+        EXPECT_LE (L.detectorColumn.getRight(), L.bandKnobs[0].cell.getX());
     }
 }
 
@@ -111,7 +121,7 @@ TEST (GuiLayout, NothingIsNegativeForATinyOrEmptyGui)
         const auto L = GuiLayout::compute (w, h);
 
         for (auto r : { L.content, L.header, L.graph, L.bandMeter, L.title, L.detectorColumn, L.bandKnobs[6].knob,
-                        L.mix.label, L.sourceButtons[0] })
+                        L.mix.label, L.sourceButtons[0], L.hearButtons[2] })
         {
             EXPECT_GE (r.getWidth(), 0.0f);
             EXPECT_GE (r.getHeight(), 0.0f);

@@ -346,3 +346,95 @@ TEST_F (GuiTest, AValueEditorOpensWithItsTextSelectedAndACancelChangesNothing)
     EXPECT_FLOAT_EQ (processor.readBandSettings (0).ratio, 4.0f);
     EXPECT_TRUE (undoSteps().isEmpty());
 }
+
+//==============================================================================
+// How the selected band is heard: bypassed, alone, or through its detector's ears.
+TEST_F (GuiTest, BypassIsOneStepOfTheSelectedBandAndFollowsTheHost)
+{
+    activateBand (0, 500.0f);
+    activateBand (1, 4000.0f);
+    gui().selectBand (1);
+    gui().runTimerTick();
+    EXPECT_TRUE (button (K::bypassButton).isEnabled());
+    EXPECT_FALSE (button (K::bypassButton).getToggleState());
+
+    click (button (K::bypassButton));
+    EXPECT_TRUE (processor.isBandBypassed (1));
+    EXPECT_FALSE (processor.isBandBypassed (0));
+    EXPECT_EQ (undoSteps(), juce::StringArray ({ "Bypass Band" }));
+
+    // Selecting the other band shows its own switch; the host's change shows at the next tick.
+    gui().selectBand (0);
+    gui().runTimerTick();
+    EXPECT_FALSE (button (K::bypassButton).getToggleState());
+    processor.getBandBypassParameter (0)->setValueNotifyingHost (1.0f);
+    gui().runTimerTick();
+    EXPECT_TRUE (button (K::bypassButton).getToggleState());
+
+    processor.undo();
+    gui().selectBand (1);
+    gui().runTimerTick();
+    EXPECT_FALSE (processor.isBandBypassed (1));
+    EXPECT_FALSE (button (K::bypassButton).getToggleState());
+}
+
+TEST_F (GuiTest, SoloAndListenHearOneBandAtATimeAndRecordNothing)
+{
+    using Mode = CorvaneAudioProcessor::MonitorMode;
+    activateBand (0, 500.0f);
+    activateBand (1, 4000.0f);
+    gui().selectBand (0);
+    gui().runTimerTick();
+    processor.setCurrentPreset ("Vocal Smooth", false, false);
+
+    click (button (K::soloButton));
+    EXPECT_EQ (processor.getMonitor(), (CorvaneAudioProcessor::Monitor { Mode::solo, 0 }));
+
+    // Listen takes over from solo: the two are one choice.
+    click (button (K::listenButton));
+    gui().runTimerTick();
+    EXPECT_EQ (processor.getMonitor(), (CorvaneAudioProcessor::Monitor { Mode::listen, 0 }));
+    EXPECT_FALSE (button (K::soloButton).getToggleState());
+    EXPECT_TRUE (button (K::listenButton).getToggleState());
+
+    // Another band selected lights neither; its SOLO moves the solo to it.
+    gui().selectBand (1);
+    gui().runTimerTick();
+    EXPECT_FALSE (button (K::soloButton).getToggleState() || button (K::listenButton).getToggleState());
+    click (button (K::soloButton));
+    EXPECT_EQ (processor.getMonitor(), (CorvaneAudioProcessor::Monitor { Mode::solo, 1 }));
+    click (button (K::soloButton));
+    EXPECT_EQ (processor.getMonitor(), CorvaneAudioProcessor::Monitor {});
+
+    EXPECT_TRUE (undoSteps().isEmpty());
+    EXPECT_FALSE (processor.isPresetModified());
+}
+
+TEST_F (GuiTest, SoloEndsWithTheEditorTheBandOrThePower)
+{
+    using Mode = CorvaneAudioProcessor::MonitorMode;
+    activateBand (0, 500.0f);
+    activateBand (1, 4000.0f);
+    gui().selectBand (1);
+    gui().runTimerTick();
+
+    click (button (K::soloButton));
+    ASSERT_EQ (processor.getMonitor().mode, Mode::solo);
+    closeEditor();
+    EXPECT_EQ (processor.getMonitor(), CorvaneAudioProcessor::Monitor {});
+
+    openEditor();
+    gui().selectBand (1);
+    gui().runTimerTick();
+    click (button (K::listenButton));
+    processor.deleteBand (1);
+    gui().runTimerTick();
+    EXPECT_EQ (processor.getMonitor(), CorvaneAudioProcessor::Monitor {});
+
+    gui().selectBand (0);
+    gui().runTimerTick();
+    click (button (K::soloButton));
+    processor.getParameterTree().getParameter ("power")->setValueNotifyingHost (0.0f);
+    gui().runTimerTick();
+    EXPECT_EQ (processor.getMonitor(), CorvaneAudioProcessor::Monitor {});
+}

@@ -440,7 +440,8 @@ TEST_F (GraphInteraction, BandMenuItemsFollowTheClick)
     EXPECT_EQ (gui->getSelectedBand(), slot);
     EXPECT_NE (findMenuWindow (editor.get()), nullptr);
     EXPECT_EQ (describe (graph->getLastMenuItems()),
-               "Delete Band 2|Duplicate Band 2|Set Band to Full Width|-|Add Band Here|Add Full-Width Band Here");
+               "Delete Band 2|Duplicate Band 2|Set Band to Full Width|Bypass Band 2|-|Add Band Here|"
+               "Add Full-Width Band Here");
     juce::PopupMenu::dismissAllActiveMenus();
     pump();
 
@@ -453,7 +454,8 @@ TEST_F (GraphInteraction, BandMenuItemsFollowTheClick)
         addBand (hz, 0.5f);
 
     rightClick (onGraph (40.0f, 100.0f));
-    EXPECT_EQ (describe (graph->getLastMenuItems()), "Delete Band 3|Duplicate Band 3 (off)|Set Band to Full Width|-|"
+    EXPECT_EQ (describe (graph->getLastMenuItems()), "Delete Band 3|Duplicate Band 3 (off)|Set Band to Full Width|"
+                                                     "Bypass Band 3|-|"
                                                      "Add Band Here (off)|Add Full-Width Band Here (off)");
     EXPECT_FALSE (processor->isTransactionOpen());
     EXPECT_FALSE (processor->canUndo()) << "a right-click changes nothing";
@@ -468,6 +470,17 @@ TEST_F (GraphInteraction, BandMenuResults)
     chooseMenuItem (2);
     EXPECT_EQ (processor->readBandSettings (slot).width, 10.0f);
     EXPECT_EQ (undoName(), "Edit Band");
+
+    // Bypass, then bring back: one step each, the item saying which it does.
+    rightClick (onGraph (2000.0f, 0.0f));
+    chooseMenuItem (3);
+    EXPECT_TRUE (processor->isBandBypassed (slot));
+    EXPECT_EQ (undoName(), "Bypass Band");
+    rightClick (onGraph (2000.0f, 0.0f));
+    EXPECT_EQ (graph->getLastMenuItems()[3].text, "Bring Back Band " + juce::String (slot + 1));
+    chooseMenuItem (3);
+    EXPECT_FALSE (processor->isBandBypassed (slot));
+    EXPECT_EQ (undoName(), "Band Back In");
 
     // Duplicate: a copy of the band beside it in a new slot, which is selected.
     rightClick (onGraph (2000.0f, 0.0f));
