@@ -110,6 +110,29 @@ void ProcessBlock10Bands (benchmark::State& state)
     timeProcessor (state, processor);
 }
 
+/** One band, bypassed: its detector and meter still run, its gain stage does nothing. */
+void ProcessBlock1BandBypassed (benchmark::State& state)
+{
+    BenchProcessor processor (getMaterial());
+    processor.setUpBands (1);
+    processor.set ("band1_bypass", 1.0f);
+    processor.run (settleBlocks);
+    timeProcessor (state, processor);
+}
+
+/** Ten bands with the fifth heard alone: solo (through its band-pass) or listen (its detector). */
+void ProcessBlock10BandsMonitored (benchmark::State& state)
+{
+    BenchProcessor processor (getMaterial());
+    processor.setUpBands (numBands);
+    const auto mode = state.range (0) == 0 ? CorvaneAudioProcessor::MonitorMode::solo
+                                           : CorvaneAudioProcessor::MonitorMode::listen;
+    processor.get().setMonitor ({ mode, 4 });
+    processor.run (settleBlocks);
+    timeProcessor (state, processor);
+    state.SetLabel (state.range (0) == 0 ? "solo" : "listen");
+}
+
 /** Frequency, width and threshold of all ten bands follow slow LFOs; new values are set before every
     block, so the 30 ms smoothers never arrive and the filters are redesigned as often as allowed.
 */
@@ -252,6 +275,8 @@ BENCHMARK (ReferenceKernel10Bands)->UseManualTime()->Unit (benchmark::kMicroseco
 BENCHMARK (ProcessBlock1Band)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlock10Bands)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlock10BandsGliding)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (ProcessBlock1BandBypassed)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (ProcessBlock10BandsMonitored)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessBlockNoActiveBands)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (SpectrumAnalyserOnly)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (PreparedInstanceHeap)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -2,13 +2,14 @@
 // factory preset, and writes pictures of it as PNG files.
 //
 //   corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... [--preset NAME] [--power on|off|both]
-//                    [--scene preset|graph|messages] [--menus] [--dialogs] [--threshold DB] [--user-preset NAME]
+//                    [--scene preset|graph|messages|solo] [--menus] [--dialogs] [--threshold DB] [--user-preset NAME]
 //
 // Each picture is named editor-SIZE.png (editor-SIZE-off.png with the power off). The graph scene
 // replaces the preset by three bands, one of them full and the selected one compressing, and names
 // its pictures graph-SIZE.png. The messages scene shows the preset with two value labels telling
 // why a typed text was not taken and the output knob's tooltip, with settings B live (a copy of A
-// with a lower threshold; messages-SIZE.png). The window size for each display size is the one a
+// with a lower threshold; messages-SIZE.png). The solo scene is the graph scene with the narrow low
+// band bypassed and the selected band soloed (solo-SIZE.png). The window size for each display size is the one a
 // new editor takes on a 1920 x 1040 work area.
 //
 // --menus also opens the editor at 100 % in a window, with two user presets of its own, and writes
@@ -43,9 +44,10 @@ const int allSizes[] = { 50, 75, 100, 125, 150 };
 
 void usage()
 {
-    std::fprintf (stderr, "usage: corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... "
-                          "[--preset NAME] [--power on|off|both] [--scene preset|graph|messages] [--menus] [--dialogs] "
-                          "[--threshold DB] [--user-preset NAME]\n");
+    std::fprintf (stderr,
+                  "usage: corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... "
+                  "[--preset NAME] [--power on|off|both] [--scene preset|graph|messages|solo] [--menus] [--dialogs] "
+                  "[--threshold DB] [--user-preset NAME]\n");
 }
 
 int presetForPercent (int percent)
@@ -65,6 +67,7 @@ struct Options
     bool powerOn = true, powerOff = true;
     bool graphScene = false;
     bool messagesScene = false;
+    bool soloScene = false;
     bool menus = false;
     bool dialogs = false;
     std::optional<float> threshold;
@@ -139,8 +142,10 @@ bool parse (const juce::StringArray& args, Options& o)
             const auto v = args[++i];
             o.graphScene = v == "graph";
             o.messagesScene = v == "messages";
+            o.soloScene = v == "solo";
+            o.graphScene = o.graphScene || o.soloScene;
 
-            if (! (o.graphScene || o.messagesScene || v == "preset"))
+            if (! (o.graphScene || o.messagesScene || o.soloScene || v == "preset"))
                 return false;
         }
         else if (a == "--menus")
@@ -203,7 +208,7 @@ bool writePng (const juce::Image& image, const juce::File& file)
 
 /** One picture: a fresh editor at the size a new one takes for this display size. */
 bool snapshot (BenchProcessor& bench, int percent, bool power, int selectBand, const juce::File& file,
-               bool showMessages)
+               bool showMessages, bool soloSelected = false)
 {
     auto& processor = bench.get();
     bench.set ("power", power ? 1.0f : 0.0f);
@@ -223,6 +228,10 @@ bool snapshot (BenchProcessor& bench, int percent, bool power, int selectBand, c
 
     if (selectBand >= 0)
         editor->getGui().selectBand (selectBand);
+
+    // Hearing a band alone lasts as long as its editor: it is set for each picture anew.
+    if (soloSelected && selectBand >= 0)
+        processor.setMonitor ({ CorvaneAudioProcessor::MonitorMode::solo, selectBand });
 
     // The timer's work: select, load the panel, fade to the power state, follow the meters.
     for (int tick = 0; tick < 10; ++tick)
@@ -433,6 +442,11 @@ int main (int argc, char** argv)
     if (options.graphScene)
         setUpGraphScene (bench);
 
+    // The solo scene: the graph scene with its narrow low band bypassed and the selected band soloed.
+    if (options.soloScene)
+        if (auto* bypass = processor.getBandBypassParameter (1))
+            bypass->setValueNotifyingHost (1.0f);
+
     if (options.threshold.has_value())
         for (int slot = 0; slot < corvane::numBands; ++slot)
             if (processor.isBandActive (slot))
@@ -457,7 +471,10 @@ int main (int argc, char** argv)
         bench.setBand (0, corvane::thresholdField, -36.0f);
     }
 
-    const auto name = juce::String (options.graphScene ? "graph-" : options.messagesScene ? "messages-" : "editor-");
+    const auto name = juce::String (options.soloScene       ? "solo-"
+                                    : options.graphScene    ? "graph-"
+                                    : options.messagesScene ? "messages-"
+                                                            : "editor-");
     const int selectBand = options.graphScene ? graphSceneSelected : -1;
 
     if (! options.out.isDirectory() && options.out.createDirectory().failed())
@@ -478,7 +495,8 @@ int main (int argc, char** argv)
 
         if (options.powerOn)
             ok = snapshot (bench, percent, true, selectBand,
-                           options.out.getChildFile (name + juce::String (percent) + ".png"), options.messagesScene)
+                           options.out.getChildFile (name + juce::String (percent) + ".png"), options.messagesScene,
+                           options.soloScene)
                  && ok;
 
         if (options.powerOff)
