@@ -40,26 +40,26 @@ INSTANTIATE_TEST_SUITE_P (
         RectCase{ "emblem", 1040, 620, &R::emblem, 30.451f, 29.728f, 48.386f, 48.386f },
         RectCase{ "delete", 1040, 620, &R::deleteButton, 662.307f, 37.255f, 76.343f, 33.333f },
         RectCase{ "power", 1040, 620, &R::powerButton, 908.637f, 29.728f, 48.386f, 48.386f },
-        RectCase{ "detector column", 1040, 620, &R::detectorColumn, 43.680f, 428.214f, 166.712f, 156.066f },
+        RectCase{ "detector column", 1040, 620, &R::detectorColumn, 43.680f, 428.214f, 247.686f, 156.066f },
         RectCase{ "content", 1223, 662, &R::content, 34.244f, 31.798f, 1154.512f, 598.404f },
         RectCase{ "graph", 1223, 662, &R::graph, 41.582f, 98.430f, 824.106f, 331.352f },
         RectCase{ "band meter", 1223, 662, &R::bandMeter, 895.040f, 100.360f, 118.224f, 327.492f },
         RectCase{ "emblem", 1223, 662, &R::emblem, 35.809f, 34.640f, 51.164f, 51.164f },
         RectCase{ "delete", 1223, 662, &R::deleteButton, 787.899f, 42.599f, 80.725f, 35.246f },
         RectCase{ "power", 1223, 662, &R::powerButton, 1071.391f, 34.640f, 51.164f, 51.164f },
-        RectCase{ "detector column", 1223, 662, &R::detectorColumn, 51.366f, 456.173f, 196.047f, 164.761f }));
+        RectCase{ "detector column", 1223, 662, &R::detectorColumn, 51.366f, 456.173f, 291.270f, 164.761f }));
 
 TEST (GuiLayout, FirstBandKnobCell)
 {
     const auto design = GuiLayout::compute (1040.0f, 620.0f).bandKnobs[0].cell;
-    EXPECT_NEAR (design.getX(), 219.544f, 0.01f);
+    EXPECT_NEAR (design.getX(), 300.518f, 0.01f);
     EXPECT_NEAR (design.getY(), 428.630f, 0.01f);
-    EXPECT_NEAR (design.getWidth(), 109.423f, 0.01f);
+    EXPECT_NEAR (design.getWidth(), 97.855f, 0.01f);
     EXPECT_NEAR (design.getHeight(), 155.234f, 0.01f);
 
     const auto larger = GuiLayout::compute (1223.0f, 662.0f).bandKnobs[0].cell;
-    EXPECT_NEAR (larger.getX(), 258.175f, 0.01f);
-    EXPECT_NEAR (larger.getWidth(), 128.677f, 0.01f);
+    EXPECT_NEAR (larger.getX(), 353.398f, 0.01f);
+    EXPECT_NEAR (larger.getWidth(), 115.074f, 0.01f);
 }
 
 TEST (GuiLayout, AtTheDesignSizeTheEmblemIsA48PixelSquare)

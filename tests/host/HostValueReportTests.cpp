@@ -565,7 +565,7 @@ TEST (Vst3ValueReports, ChoicesAreListsAndSwitchesHaveOneStep)
             EXPECT_EQ (info.stepCount, 1);
             EXPECT_TRUE (isList);
         }
-        else if (name == "Power" || name.endsWith (" Active"))
+        else if (name == "Power" || name.endsWith (" Active") || name.endsWith (" Bypass"))
         {
             EXPECT_EQ (info.stepCount, 1);
             EXPECT_FALSE (isList);
