@@ -742,12 +742,14 @@ void CorvaneGUI::GraphComponent::paintSpectra (juce::Graphics& g)
     g.setGradientFill (spectrumGradient);
     g.fillPath (outputFillPath);
 
+    // Bevelled joints: at these widths they look the same as rounded ones, and a rounded joint at
+    // each of the 320 points made the strokes cost more than twice as much.
     const float s = owner.getGuiScale();
     g.setColour (juce::Colour (0x529BB1BC));
-    g.strokePath (inputPath, juce::PathStrokeType (s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (inputPath, juce::PathStrokeType (s, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
     g.setColour (juce::Colour (0xD7699EFF));
     g.strokePath (outputPath,
-                  juce::PathStrokeType (1.55f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+                  juce::PathStrokeType (1.55f * s, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
 }
 
 namespace
@@ -934,24 +936,32 @@ void CorvaneGUI::GraphComponent::paintCurves (juce::Graphics& g, float s)
         }
     };
 
-    fillPath (livePath, liveDb);
-    fillPath (restPath, restDb);
-
-    // Between the curve at rest and the live one: how hard the bands work.
-    workPath = livePath;
-
-    for (size_t i = curveX.size(); i-- > 0;)
-        workPath.lineTo (curveX[i], gainToY (plot, restDb[i]));
-
-    workPath.closeSubPath();
-    g.setColour (juce::Colour (reductionColour).withAlpha (0.16f));
-    g.fillPath (workPath);
-
     const auto stroke = [s] (float thickness)
     { return juce::PathStrokeType (thickness * s, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded); };
 
-    g.setColour (juce::Colour (0x70E8F0F4));
-    g.strokePath (restPath, stroke (0.9f));
+    fillPath (livePath, liveDb);
+
+    // Between the curve at rest and the live one: how hard the bands work. While no band reduces,
+    // the curve at rest lies under the live one and neither it nor the area is drawn.
+    const bool working = ! std::equal (liveDb.begin(), liveDb.end(), restDb.begin(),
+                                       [] (float live, float rest) { return std::abs (live - rest) < 0.02f; });
+
+    if (working)
+    {
+        fillPath (restPath, restDb);
+        workPath = livePath;
+
+        for (size_t i = curveX.size(); i-- > 0;)
+            workPath.lineTo (curveX[i], gainToY (plot, restDb[i]));
+
+        workPath.closeSubPath();
+        g.setColour (juce::Colour (reductionColour).withAlpha (0.16f));
+        g.fillPath (workPath);
+
+        g.setColour (juce::Colour (0x70E8F0F4));
+        g.strokePath (restPath, stroke (0.9f));
+    }
+
     g.setColour (juce::Colour (0xF0F4F8FA));
     g.strokePath (livePath, stroke (1.7f));
 
