@@ -3,13 +3,14 @@
 //
 //   corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... [--preset NAME] [--power on|off|both]
 //                    [--scene preset|graph|messages] [--menus] [--dialogs] [--threshold DB] [--user-preset NAME]
+//                    [--solo BAND | --listen BAND]
 //
 // Each picture is named editor-SIZE.png (editor-SIZE-off.png with the power off). The graph scene
 // replaces the preset by three bands, one of them full and the selected one compressing, and names
-// its pictures graph-SIZE.png. The messages scene shows the preset with two value labels telling
-// why a typed text was not taken and the output knob's tooltip, with settings B live (a copy of A
-// with a lower threshold; messages-SIZE.png). The window size for each display size is the one a
-// new editor takes on a 1920 x 1040 work area.
+// its pictures graph-SIZE.png. --solo and --listen show a band (1 to 10) soloed or listened to. The messages scene
+// shows the preset with two value labels telling why a typed text was not taken and the output knob's tooltip, with
+// settings B live (a copy of A with a lower threshold; messages-SIZE.png). The window size for each display size is the
+// one a new editor takes on a 1920 x 1040 work area.
 //
 // --menus also opens the editor at 100 % in a window, with two user presets of its own, and writes
 // it with the preset menu (menu-presets.png), the display-size menu (menu-display-size.png) and
@@ -45,6 +46,7 @@ void usage()
 {
     std::fprintf (stderr, "usage: corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... "
                           "[--preset NAME] [--power on|off|both] [--scene preset|graph|messages] [--menus] [--dialogs] "
+                          "[--solo BAND | --listen BAND] "
                           "[--threshold DB] [--user-preset NAME]\n");
 }
 
@@ -69,6 +71,7 @@ struct Options
     bool dialogs = false;
     std::optional<float> threshold;
     juce::String userPreset;
+    CorvaneAudioProcessor::Monitor monitor;
 };
 
 /** The graph scene's bands: a full band under everything, a narrow one low down and the selected
@@ -111,7 +114,7 @@ bool parse (const juce::StringArray& args, Options& o)
         const bool hasValue = i + 1 < args.size();
 
         if ((a == "--out" || a == "--size" || a == "--sizes" || a == "--preset" || a == "--power" || a == "--scene"
-             || a == "--threshold" || a == "--user-preset")
+             || a == "--threshold" || a == "--user-preset" || a == "--solo" || a == "--listen")
             && ! hasValue)
             return false;
 
@@ -142,6 +145,18 @@ bool parse (const juce::StringArray& args, Options& o)
 
             if (! (o.graphScene || o.messagesScene || v == "preset"))
                 return false;
+        }
+        else if (a == "--solo" || a == "--listen")
+        {
+            const auto v = args[++i];
+            const int band = v.getIntValue();
+
+            if (! v.containsOnly ("0123456789") || band < 1 || band > corvane::numBands)
+                return false;
+
+            o.monitor = { a == "--solo" ? CorvaneAudioProcessor::MonitorMode::solo
+                                        : CorvaneAudioProcessor::MonitorMode::listen,
+                          band - 1 };
         }
         else if (a == "--menus")
             o.menus = true;
@@ -437,6 +452,8 @@ int main (int argc, char** argv)
         for (int slot = 0; slot < corvane::numBands; ++slot)
             if (processor.isBandActive (slot))
                 bench.setBand (slot, corvane::thresholdField, *options.threshold);
+
+    processor.setMonitor (options.monitor);
 
     // User presets go to a folder of this run's own, never to the user's.
     const ScopedFolder presetsHome;
