@@ -621,6 +621,7 @@ void CorvaneGUI::GraphComponent::renderGrid (float s, float pixelScale)
     }
 
     gridImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    backdropStale = true;
     juce::Graphics g (gridImage);
     g.addTransform (
         juce::AffineTransform::translation ((float) -gridArea.getX(), (float) -gridArea.getY()).scaled (pixelScale));
@@ -675,17 +676,14 @@ void CorvaneGUI::GraphComponent::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState saved (g);
 
-        // The cached image holds the dark panel and its outline under the grid, as drawn in turn.
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (gridImage, juce::AffineTransform::scale (1.0f / gridImagePixelScale)
-                                               .translated ((float) gridArea.getX(), (float) gridArea.getY()));
-        paintSpectra (g);
-
+        // The cached backdrop holds the dark panel and its outline under the grid and the band
+        // regions, as drawn in turn.
         const auto order = stackingOrder (readBandViews(), owner.getSelectedBand());
-
-        for (const int slot : order)
-            paintBandRegion (g, slot, s);
-
+        updateBackdrop (order, s);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (backdropImage, juce::AffineTransform::scale (1.0f / gridImagePixelScale)
+                                                   .translated ((float) gridArea.getX(), (float) gridArea.getY()));
+        paintSpectra (g);
         paintCurves (g, s);
 
         for (const int slot : order)
@@ -762,6 +760,62 @@ float bypassFade (const corvane::BandSettings& settings)
 
 constexpr juce::uint32 reductionColour = 0xFFFFE3B8;
 } // namespace
+
+uint64_t CorvaneGUI::GraphComponent::computeBackdropDigest() const
+{
+    uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash] (float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        hash = (hash ^ bits) * 1099511628211ull;
+    };
+
+    auto& processor = owner.getProcessor();
+
+    for (int slot = 0; slot < numBands; ++slot)
+    {
+        const bool active = processor.isBandActive (slot);
+        mix (active ? 1.0f : 0.0f);
+
+        if (active)
+        {
+            const auto settings = processor.readBandSettings (slot);
+            mix (settings.frequency);
+            mix (settings.width);
+            mix (settings.bypass ? 1.0f : 0.0f);
+        }
+    }
+
+    mix ((float) owner.getSelectedBand());
+    return hash;
+}
+
+void CorvaneGUI::GraphComponent::updateBackdrop (const BandOrder& order, float s)
+{
+    // The band regions change only when a band is moved, resized, added, removed, bypassed or
+    // selected: the rest of the time the frame draws the grid and them as one image.
+    const auto digest = computeBackdropDigest();
+
+    if (! backdropStale && digest == backdropDigest && backdropImage.isValid())
+        return;
+
+    backdropStale = false;
+    backdropDigest = digest;
+
+    if (! backdropImage.isValid() || backdropImage.getBounds() != gridImage.getBounds())
+        backdropImage = juce::Image (juce::Image::ARGB, gridImage.getWidth(), gridImage.getHeight(), false,
+                                     juce::SoftwareImageType());
+
+    backdropImage.clear (backdropImage.getBounds());
+    juce::Graphics g (backdropImage);
+    g.drawImageAt (gridImage, 0, 0);
+    g.addTransform (juce::AffineTransform::translation ((float) -gridArea.getX(), (float) -gridArea.getY())
+                        .scaled (gridImagePixelScale));
+
+    for (const int slot : order)
+        paintBandRegion (g, slot, s);
+}
 
 void CorvaneGUI::GraphComponent::paintBandRegion (juce::Graphics& g, int slot, float s)
 {

@@ -89,6 +89,8 @@ private:
     void renderGrid (float scale, float pixelScale);
     void paintPanel (juce::Graphics&, float scale) const;
     void paintSpectra (juce::Graphics&);
+    uint64_t computeBackdropDigest() const;
+    void updateBackdrop (const GraphGeometry::BandOrder&, float scale);
     void paintBandRegion (juce::Graphics&, int slot, float scale);
     void paintBandHandle (juce::Graphics&, int slot, float scale);
     void updateCurveGrid();
@@ -112,7 +114,9 @@ private:
 
     // Drawing resources kept between frames: the grid is an image redrawn only when the size or the
     // scale changes, the paths keep their storage.
-    juce::Image gridImage;
+    juce::Image gridImage, backdropImage; // the grid; the grid with the band regions over it
+    uint64_t backdropDigest = 0;
+    bool backdropStale = true;
     juce::Rectangle<int> gridImageBounds, gridArea;
     float gridImageScale = 0.0f, gridImagePixelScale = 0.0f;
     juce::ColourGradient spectrumGradient;

@@ -1181,3 +1181,44 @@ TEST_F (GraphInteraction, EditorClosedWhileASoloIsHeldEndsIt)
     editor.reset();
     EXPECT_EQ (processor->getMonitor(), CorvaneAudioProcessor::Monitor{});
 }
+
+TEST_F (GraphInteraction, CachedBandRegionsFollowEveryChangeOfTheBands)
+{
+    const int low = addBand (300.0f);
+    const int high = addBand (3000.0f, 1.0f);
+
+    // A frame of this editor, whose band regions come from its cache, against the first frame of a
+    // new editor, which draws them anew.
+    const auto matchesANewEditor = [&] (const char* what)
+    {
+        gui->runTimerTick();
+        const auto cached = gui->renderToImage();
+        const int selected = gui->getSelectedBand();
+
+        processor->editorBeingDeleted (editor.get());
+        editor.reset (dynamic_cast<CorvaneAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        peer = editor->getPeer();
+        gui = &editor->getGui();
+        graph = &gui->getGraph();
+        gui->selectBand (selected);
+        gui->runTimerTick();
+        paintOnce();
+
+        EXPECT_EQ (differentPixels (cached, gui->renderToImage()), 0) << what;
+    };
+
+    matchesANewEditor ("at first");
+    processor->setBandParameter (low, corvane::frequencyField, 500.0f);
+    matchesANewEditor ("moved");
+    processor->setBandParameter (high, corvane::widthField, 3.0f);
+    matchesANewEditor ("resized");
+    gui->selectBand (low);
+    matchesANewEditor ("selected");
+    processor->setBandParameter (6, corvane::activeField, 1.0f);
+    matchesANewEditor ("added");
+    processor->setBandParameter (high, corvane::activeField, 0.0f);
+    matchesANewEditor ("removed");
+}
