@@ -657,6 +657,13 @@ void CorvaneGUI::GraphComponent::renderGrid (float s, float pixelScale)
         g.drawFittedText (levelLabel (db), levelLabelBox (plot, s, db, (float) getHeight()),
                           juce::Justification::centredLeft, 1, GuiFonts::minimumHorizontalScale);
 
+    // The scale of the band gain curves, in their colour.
+    g.setColour (juce::Colour (0x9EE8F0F4));
+
+    for (const auto db : gainGridLevels)
+        g.drawFittedText (gainLabel (db), gainLabelBox (plot, s, db, (float) getHeight()),
+                          juce::Justification::centredRight, 1, GuiFonts::minimumHorizontalScale);
+
     g.setColour (juce::Colour (0x18FFFFFF));
     g.drawRoundedRectangle (plot, corner, s);
 }

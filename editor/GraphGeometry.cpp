@@ -183,6 +183,19 @@ float gainToY (juce::Rectangle<float> plot, float db)
     return plot.getCentreY() - 0.5f * plot.getHeight() * t;
 }
 
+juce::String gainLabel (float db)
+{
+    const int rounded = juce::roundToInt (db);
+    return (rounded > 0 ? "+" : "") + juce::String (rounded) + " dB";
+}
+
+juce::Rectangle<int> gainLabelBox (juce::Rectangle<float> plot, float s, float db, float graphHeight)
+{
+    const float height = axisLabelHeight (graphHeight);
+    const float width = 4.0f * height;
+    return roundedBox (plot.getRight() - 9.0f * s - width, gainToY (plot, db) - height - 1.0f * s, width, height);
+}
+
 int curvePointCount (juce::Rectangle<float> plot, float pointSpacing)
 {
     const float spacing = std::max (pointSpacing, 0.5f);

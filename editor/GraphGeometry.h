@@ -114,6 +114,19 @@ constexpr float gainRangeDb = 24.0f;
 
 float gainToY (juce::Rectangle<float> plot, float db);
 
+/** The band gain scale's levels labelled at the plot's right edge; the level labels at the left
+    belong to the spectra.
+*/
+constexpr std::array<float, 3> gainGridLevels{ 12.0f, 0.0f, -12.0f };
+
+/** "+12 dB", "0 dB", "-12 dB". */
+juce::String gainLabel (float db);
+
+/** Where a band gain label is drawn: right-aligned inside the plot's right edge, clear of a full
+    band's grip there, just above its level.
+*/
+juce::Rectangle<int> gainLabelBox (juce::Rectangle<float> plot, float scale, float db, float graphHeight);
+
 /** How many points a curve across the plot has: one every pointSpacing pixels, both ends included. */
 int curvePointCount (juce::Rectangle<float> plot, float pointSpacing = 2.0f);
 

@@ -718,6 +718,24 @@ TEST (GraphCurves, GainScaleIsCentredOnTheHandles)
     EXPECT_FLOAT_EQ (gainToY (plot, 0.0f), bandShape (plot, 1.0f, 1000.0f, 2.0f, false).handleY);
 }
 
+TEST (GraphCurves, GainLabelsSitJustAboveTheirLevelsAtTheRight)
+{
+    EXPECT_EQ (gainLabel (12.0f), "+12 dB");
+    EXPECT_EQ (gainLabel (0.0f), "0 dB");
+    EXPECT_EQ (gainLabel (-12.0f), "-12 dB");
+
+    for (const float scale : { 0.5f, 1.0f, 1.5f })
+        for (const auto db : gainGridLevels)
+        {
+            const auto box = gainLabelBox (plot, scale, db, 500.0f);
+            const auto grip = bandShape (plot, scale, 1000.0f, 10.0f, true).upperGrip;
+            EXPECT_LE (box.getBottom(), juce::roundToInt (gainToY (plot, db))) << db;
+            EXPECT_TRUE (plot.contains (box.toFloat())) << db << " at " << scale;
+            EXPECT_FALSE (box.toFloat().intersects (grip)) << db << " at " << scale;
+            EXPECT_EQ (box.getHeight(), juce::roundToInt (axisLabelHeight (500.0f)));
+        }
+}
+
 TEST (GraphCurves, PointsSpanThePlotAtTheGivenSpacing)
 {
     struct Case
