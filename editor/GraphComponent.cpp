@@ -26,6 +26,19 @@ void fillHorizontalLine (juce::Graphics& g, float y, float left, float right, fl
     g.fillRect (juce::Rectangle<float> (left, y - 0.5f * thickness, right - left, thickness));
 }
 
+/** FNV-1a over the raw bits of floats. */
+struct Digest
+{
+    uint64_t value = 1469598103934665603ull;
+
+    void mix (float v) noexcept
+    {
+        uint32_t bits = 0;
+        std::memcpy (&bits, &v, sizeof (bits));
+        value = (value ^ bits) * 1099511628211ull;
+    }
+};
+
 const juce::String& bandNumberText (int slot)
 {
     static const std::array<juce::String, numBands> numbers{ "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" };
@@ -510,14 +523,9 @@ void CorvaneGUI::GraphComponent::setBandToFullWidth (int slot)
 //==============================================================================
 uint64_t CorvaneGUI::GraphComponent::computeFrameDigest() const
 {
-    // FNV-1a over the raw bits of every value a frame shows.
-    uint64_t hash = 1469598103934665603ull;
-    const auto mix = [&hash] (float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        hash = (hash ^ bits) * 1099511628211ull;
-    };
+    // Over the raw bits of every value a frame shows.
+    Digest digest;
+    const auto mix = [&digest] (float value) { digest.mix (value); };
 
     auto& processor = owner.getProcessor();
 
@@ -556,7 +564,7 @@ uint64_t CorvaneGUI::GraphComponent::computeFrameDigest() const
     mix (hoverPoint.has_value() ? hoverPoint->y : -1.0f);
     mix (owner.getPowerFadeLevel());
     mix (owner.getGuiScale());
-    return hash;
+    return digest.value;
 }
 
 bool CorvaneGUI::GraphComponent::needsRepaint() const
@@ -770,13 +778,8 @@ constexpr juce::uint32 reductionColour = 0xFFFFE3B8;
 
 uint64_t CorvaneGUI::GraphComponent::computeBackdropDigest() const
 {
-    uint64_t hash = 1469598103934665603ull;
-    const auto mix = [&hash] (float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        hash = (hash ^ bits) * 1099511628211ull;
-    };
+    Digest digest;
+    const auto mix = [&digest] (float value) { digest.mix (value); };
 
     auto& processor = owner.getProcessor();
 
@@ -795,7 +798,7 @@ uint64_t CorvaneGUI::GraphComponent::computeBackdropDigest() const
     }
 
     mix ((float) owner.getSelectedBand());
-    return hash;
+    return digest.value;
 }
 
 void CorvaneGUI::GraphComponent::updateBackdrop (const BandOrder& order, float s)
