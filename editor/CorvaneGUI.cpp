@@ -1108,7 +1108,9 @@ void CorvaneGUI::paint (juce::Graphics& g)
         if (! staticLayer.isValid() || staticLayer.getWidth() != w || staticLayer.getHeight() != h
             || staticLayerScale != scale)
         {
-            staticLayer = juce::Image (juce::Image::ARGB, w, h, true);
+            // Opaque like the GUI: drawn without an alpha channel, every frame copies it instead of
+            // blending it, which costs about a third less.
+            staticLayer = juce::Image (juce::Image::RGB, w, h, true);
             juce::Graphics layer (staticLayer);
             layer.addTransform (juce::AffineTransform::scale (scale));
             paintStaticLayer (layer);

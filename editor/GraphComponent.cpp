@@ -6,6 +6,7 @@
 #include "GuiPaint.h"
 #include "TextColours.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace GraphGeometry;
@@ -24,6 +25,19 @@ void fillHorizontalLine (juce::Graphics& g, float y, float left, float right, fl
 {
     g.fillRect (juce::Rectangle<float> (left, y - 0.5f * thickness, right - left, thickness));
 }
+
+/** FNV-1a over the raw bits of floats. */
+struct Digest
+{
+    uint64_t value = 1469598103934665603ull;
+
+    void mix (float v) noexcept
+    {
+        uint32_t bits = 0;
+        std::memcpy (&bits, &v, sizeof (bits));
+        value = (value ^ bits) * 1099511628211ull;
+    }
+};
 
 const juce::String& bandNumberText (int slot)
 {
@@ -86,6 +100,28 @@ private:
     JUCE_DECLARE_NON_COPYABLE (BandGesture)
 };
 
+/** A band soloed while the mouse button is held on it: monitoring goes back to what it was when the
+    button is released, or when the graph goes with the button still down.
+*/
+class CorvaneGUI::GraphComponent::HeldSolo
+{
+public:
+    HeldSolo (CorvaneAudioProcessor& p, int slot)
+        : processor (p)
+        , before (p.getMonitor())
+    {
+        processor.setMonitor ({ CorvaneAudioProcessor::MonitorMode::solo, slot });
+    }
+
+    ~HeldSolo() { processor.setMonitor (before); }
+
+private:
+    CorvaneAudioProcessor& processor;
+    const CorvaneAudioProcessor::Monitor before;
+
+    JUCE_DECLARE_NON_COPYABLE (HeldSolo)
+};
+
 namespace
 {
 /** A change gesture on one band's width alone, for the one-shot edits of the wheel and the menu. */
@@ -115,6 +151,8 @@ CorvaneGUI::GraphComponent::GraphComponent (CorvaneGUI& ownerToUse)
     for (auto* path : { &inputPath, &outputPath, &outputFillPath })
         path->preallocateSpace (3 * numSpectrumPoints + 16);
 
+    arcPath.preallocateSpace (64);
+
     lastMenuItems.reserve (10);
 }
 
@@ -122,6 +160,7 @@ CorvaneGUI::GraphComponent::GraphComponent (CorvaneGUI& ownerToUse)
 CorvaneGUI::GraphComponent::~GraphComponent()
 {
     gesture.reset();
+    heldSolo.reset();
 }
 
 //==============================================================================
@@ -204,11 +243,25 @@ void CorvaneGUI::GraphComponent::mouseDown (const juce::MouseEvent& e)
     }
 
     // A second button pressed during a drag does not start another gesture.
-    if (gesture != nullptr)
+    if (gesture != nullptr || heldSolo != nullptr)
         return;
 
     const auto hit = hitTestAt (e.position);
     drag = {};
+
+    // The middle button, or Alt with the left one, solos the band under it while it is held: a way
+    // of listening, not an edit, so it starts no drag and leaves no step.
+    if (e.mods.isMiddleButtonDown() || (e.mods.isLeftButtonDown() && e.mods.isAltDown()))
+    {
+        if (hit.slot >= 0)
+        {
+            owner.selectBand (hit.slot);
+            heldSolo = std::make_unique<HeldSolo> (owner.getProcessor(), hit.slot);
+            repaint();
+        }
+
+        return;
+    }
 
     if (hit.slot >= 0)
     {
@@ -264,6 +317,7 @@ void CorvaneGUI::GraphComponent::mouseDrag (const juce::MouseEvent& e)
 
 void CorvaneGUI::GraphComponent::mouseUp (const juce::MouseEvent& e)
 {
+    heldSolo.reset();
     endGesture();
     updateCursor (e.position);
 }
@@ -287,7 +341,8 @@ void CorvaneGUI::GraphComponent::endGesture()
 
 void CorvaneGUI::GraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (! isInsidePlot (plot, e.position) || e.mods.isPopupMenu() || ! owner.acceptsBandEdits())
+    if (! isInsidePlot (plot, e.position) || e.mods.isPopupMenu() || e.mods.isMiddleButtonDown() || e.mods.isAltDown()
+        || ! owner.acceptsBandEdits())
         return;
 
     if (hitTestAt (e.position).slot >= 0)
@@ -479,14 +534,9 @@ void CorvaneGUI::GraphComponent::setBandToFullWidth (int slot)
 //==============================================================================
 uint64_t CorvaneGUI::GraphComponent::computeFrameDigest() const
 {
-    // FNV-1a over the raw bits of every value a frame shows.
-    uint64_t hash = 1469598103934665603ull;
-    const auto mix = [&hash] (float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        hash = (hash ^ bits) * 1099511628211ull;
-    };
+    // Over the raw bits of every value a frame shows.
+    Digest digest;
+    const auto mix = [&digest] (float value) { digest.mix (value); };
 
     auto& processor = owner.getProcessor();
 
@@ -505,21 +555,27 @@ uint64_t CorvaneGUI::GraphComponent::computeFrameDigest() const
 
         if (active)
         {
-            mix (processor.getRawBandValue (slot, corvane::frequencyField));
-            mix (processor.getRawBandValue (slot, corvane::widthField));
-
-            // Only the selected band's read-out shows its gain reduction.
-            if (slot == selected)
-                mix (processor.getGainReductionDb (slot));
+            // The handle, region, gain curves and reduction arc of the band.
+            const auto settings = processor.readBandSettings (slot);
+            mix (settings.frequency);
+            mix (settings.width);
+            mix (settings.makeup);
+            mix (settings.bypass ? 1.0f : 0.0f);
+            mix (processor.getGainReductionDb (slot));
         }
     }
+
+    const auto monitor = processor.getMonitor();
+    mix ((float) monitor.mode);
+    mix ((float) monitor.band);
+    mix ((float) processor.getSampleRate());
 
     mix ((float) selected);
     mix (hoverPoint.has_value() ? hoverPoint->x : -1.0f);
     mix (hoverPoint.has_value() ? hoverPoint->y : -1.0f);
     mix (owner.getPowerFadeLevel());
     mix (owner.getGuiScale());
-    return hash;
+    return digest.value;
 }
 
 bool CorvaneGUI::GraphComponent::needsRepaint() const
@@ -548,6 +604,7 @@ void CorvaneGUI::GraphComponent::updateCachedResources (float s, float pixelScal
     const float h = (float) getHeight();
     hintFont = GuiFonts::regular (hintHeight (h));
     readoutFont = GuiFonts::regular (11.0f * s);
+    bannerFont = GuiFonts::bold (12.0f * s);
     numberFonts[0] = GuiFonts::bold (1.05f * handleRadius (s, false));
     numberFonts[1] = GuiFonts::bold (1.05f * handleRadius (s, true));
     spectrumGradient = juce::ColourGradient (juce::Colour (0x2A3774F5), plot.getX(), plot.getY(),
@@ -583,6 +640,7 @@ void CorvaneGUI::GraphComponent::renderGrid (float s, float pixelScale)
     }
 
     gridImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    backdropStale = true;
     juce::Graphics g (gridImage);
     g.addTransform (
         juce::AffineTransform::translation ((float) -gridArea.getX(), (float) -gridArea.getY()).scaled (pixelScale));
@@ -618,6 +676,13 @@ void CorvaneGUI::GraphComponent::renderGrid (float s, float pixelScale)
         g.drawFittedText (levelLabel (db), levelLabelBox (plot, s, db, (float) getHeight()),
                           juce::Justification::centredLeft, 1, GuiFonts::minimumHorizontalScale);
 
+    // The scale of the band gain curves, in their colour.
+    g.setColour (juce::Colour (0x9EE8F0F4));
+
+    for (const auto db : gainGridLevels)
+        g.drawFittedText (gainLabel (db), gainLabelBox (plot, s, db, (float) getHeight()),
+                          juce::Justification::centredRight, 1, GuiFonts::minimumHorizontalScale);
+
     g.setColour (juce::Colour (0x18FFFFFF));
     g.drawRoundedRectangle (plot, corner, s);
 }
@@ -637,17 +702,20 @@ void CorvaneGUI::GraphComponent::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState saved (g);
 
-        // The cached image holds the dark panel and its outline under the grid, as drawn in turn.
+        // The cached backdrop holds the dark panel and its outline under the grid and the band
+        // regions, as drawn in turn.
+        const auto order = stackingOrder (readBandViews(), owner.getSelectedBand());
+        updateBackdrop (order, s);
         g.setOpacity (1.0f);
-        g.drawImageTransformed (gridImage, juce::AffineTransform::scale (1.0f / gridImagePixelScale)
-                                               .translated ((float) gridArea.getX(), (float) gridArea.getY()));
+        g.drawImageTransformed (backdropImage, juce::AffineTransform::scale (1.0f / gridImagePixelScale)
+                                                   .translated ((float) gridArea.getX(), (float) gridArea.getY()));
         paintSpectra (g);
+        paintCurves (g, s);
 
-        const auto views = readBandViews();
+        for (const int slot : order)
+            paintBandHandle (g, slot, s);
 
-        for (const int slot : stackingOrder (views, owner.getSelectedBand()))
-            paintBand (g, slot, s);
-
+        paintMonitorBanner (g, s);
         paintHoverReadout (g, s);
     }
     else
@@ -698,15 +766,79 @@ void CorvaneGUI::GraphComponent::paintSpectra (juce::Graphics& g)
     g.setGradientFill (spectrumGradient);
     g.fillPath (outputFillPath);
 
+    // Bevelled joints: at these widths they look the same as rounded ones, and a rounded joint at
+    // each of the 320 points made the strokes cost more than twice as much.
     const float s = owner.getGuiScale();
     g.setColour (juce::Colour (0x529BB1BC));
-    g.strokePath (inputPath, juce::PathStrokeType (s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (inputPath, juce::PathStrokeType (s, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
     g.setColour (juce::Colour (0xD7699EFF));
     g.strokePath (outputPath,
-                  juce::PathStrokeType (1.55f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+                  juce::PathStrokeType (1.55f * s, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
 }
 
-void CorvaneGUI::GraphComponent::paintBand (juce::Graphics& g, int slot, float s)
+namespace
+{
+/** A bypassed band is drawn faded: it is there to be edited, but it does nothing. */
+float bypassFade (const corvane::BandSettings& settings)
+{
+    return settings.bypass ? 0.35f : 1.0f;
+}
+
+constexpr juce::uint32 reductionColour = 0xFFFFE3B8;
+} // namespace
+
+uint64_t CorvaneGUI::GraphComponent::computeBackdropDigest() const
+{
+    Digest digest;
+    const auto mix = [&digest] (float value) { digest.mix (value); };
+
+    auto& processor = owner.getProcessor();
+
+    for (int slot = 0; slot < numBands; ++slot)
+    {
+        const bool active = processor.isBandActive (slot);
+        mix (active ? 1.0f : 0.0f);
+
+        if (active)
+        {
+            const auto settings = processor.readBandSettings (slot);
+            mix (settings.frequency);
+            mix (settings.width);
+            mix (settings.bypass ? 1.0f : 0.0f);
+        }
+    }
+
+    mix ((float) owner.getSelectedBand());
+    return digest.value;
+}
+
+void CorvaneGUI::GraphComponent::updateBackdrop (const BandOrder& order, float s)
+{
+    // The band regions change only when a band is moved, resized, added, removed, bypassed or
+    // selected: the rest of the time the frame draws the grid and them as one image.
+    const auto digest = computeBackdropDigest();
+
+    if (! backdropStale && digest == backdropDigest && backdropImage.isValid())
+        return;
+
+    backdropStale = false;
+    backdropDigest = digest;
+
+    if (! backdropImage.isValid() || backdropImage.getBounds() != gridImage.getBounds())
+        backdropImage = juce::Image (juce::Image::ARGB, gridImage.getWidth(), gridImage.getHeight(), false,
+                                     juce::SoftwareImageType());
+
+    backdropImage.clear (backdropImage.getBounds());
+    juce::Graphics g (backdropImage);
+    g.drawImageAt (gridImage, 0, 0);
+    g.addTransform (juce::AffineTransform::translation ((float) -gridArea.getX(), (float) -gridArea.getY())
+                        .scaled (gridImagePixelScale));
+
+    for (const int slot : order)
+        paintBandRegion (g, slot, s);
+}
+
+void CorvaneGUI::GraphComponent::paintBandRegion (juce::Graphics& g, int slot, float s)
 {
     auto& processor = owner.getProcessor();
 
@@ -718,17 +850,39 @@ void CorvaneGUI::GraphComponent::paintBand (juce::Graphics& g, int slot, float s
     const auto shape = bandShape (plot, s, settings.frequency, settings.width, selected);
     const auto colour = BandColours::forSlot (slot);
     const float top = plot.getY(), bottom = plot.getBottom();
+    const float fade = bypassFade (settings);
 
-    g.setColour (colour.withAlpha (selected ? 0.115f : 0.038f));
+    g.setColour (colour.withAlpha ((selected ? 0.115f : 0.038f) * fade));
     g.fillRect (shape.region);
 
-    g.setColour (colour.withAlpha (selected ? 0.82f : 0.34f));
+    g.setColour (colour.withAlpha ((selected ? 0.82f : 0.34f) * fade));
     const float edgeThickness = (selected ? 1.15f : 0.85f) * s;
     fillVerticalLine (g, shape.left, top, bottom, edgeThickness);
     fillVerticalLine (g, shape.right, top, bottom, edgeThickness);
 
-    g.setColour (colour.withAlpha (selected ? 0.72f : 0.28f));
+    g.setColour (colour.withAlpha ((selected ? 0.72f : 0.28f) * fade));
     fillVerticalLine (g, shape.centre, top, bottom, (selected ? 1.0f : 0.7f) * s);
+
+    g.setColour (colour.withAlpha ((selected ? 0.92f : 0.38f) * fade));
+    g.fillRoundedRectangle (shape.lowerGrip, 2.5f * s);
+    g.fillRoundedRectangle (shape.upperGrip, 2.5f * s);
+}
+
+void CorvaneGUI::GraphComponent::paintBandHandle (juce::Graphics& g, int slot, float s)
+{
+    auto& processor = owner.getProcessor();
+
+    if (! processor.isBandActive (slot))
+        return;
+
+    const auto snapshot = processor.getBandSnapshot (slot);
+    const auto& settings = snapshot.settings;
+    const bool selected = slot == owner.getSelectedBand();
+    const auto shape = bandShape (plot, s, settings.frequency, settings.width, selected);
+    const float fade = bypassFade (settings);
+    const auto colour =
+        settings.bypass ? BandColours::forSlot (slot).withMultipliedSaturation (0.35f).withMultipliedBrightness (0.6f)
+                        : BandColours::forSlot (slot);
 
     const float r = shape.handleRadius;
     const juce::Point<float> centre{ shape.centre, shape.handleY };
@@ -737,21 +891,28 @@ void CorvaneGUI::GraphComponent::paintBand (juce::Graphics& g, int slot, float s
     const auto disc = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre);
     g.setColour (colour);
     g.fillEllipse (disc);
-    g.setColour (juce::Colours::white.withAlpha (selected ? 0.9f : 0.55f));
+    g.setColour (juce::Colours::white.withAlpha ((selected ? 0.9f : 0.55f) * fade));
     g.drawEllipse (disc, (selected ? 1.7f : 1.0f) * s);
 
     g.setColour (juce::Colour (0xFF040B0F));
     g.setFont (numberFonts[selected ? 1 : 0]);
     g.drawText (bandNumberText (slot), shape.numberBox, juce::Justification::centred, false);
 
-    g.setColour (colour.withAlpha (selected ? 0.92f : 0.38f));
-    g.fillRoundedRectangle (shape.lowerGrip, 2.5f * s);
-    g.fillRoundedRectangle (shape.upperGrip, 2.5f * s);
+    // Every band's gain reduction, clockwise from the top, just outside the dark ring.
+    if (const auto arc = reductionArc (snapshot.gainReductionDb); ! arc.isEmpty())
+    {
+        const float arcRadius = shape.haloRadius + 1.2f * s;
+        arcPath.clear();
+        arcPath.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, arc.start, arc.end, true);
+        g.setColour (juce::Colour (reductionColour).withMultipliedAlpha (fade));
+        g.strokePath (arcPath, juce::PathStrokeType ((selected ? 2.8f : 2.4f) * s, juce::PathStrokeType::curved,
+                                                     juce::PathStrokeType::butt));
+    }
 
     if (! selected)
         return;
 
-    const auto text = readoutText (settings.frequency, settings.width, processor.getGainReductionDb (slot));
+    const auto text = readoutText (settings.frequency, settings.width, snapshot.gainReductionDb);
     const auto box = readoutBox (plot, s, shape.centre, shape.handleY, readoutFont.getStringWidthFloat (text));
     g.setColour (juce::Colour (0xE1040A0E));
     g.fillRoundedRectangle (box, 5.0f * s);
@@ -766,12 +927,179 @@ void CorvaneGUI::GraphComponent::paintBand (juce::Graphics& g, int slot, float s
     g.drawText (text, textBox, juce::Justification::centred, false);
 }
 
+void CorvaneGUI::GraphComponent::updateCurveGrid()
+{
+    const double rate = corvane::safeSampleRate (owner.getProcessor().getSampleRate());
+
+    if (rate == curveRate && plot == curvePlot)
+        return;
+
+    curveRate = rate;
+    curvePlot = plot;
+
+    const int count = curvePointCount (plot);
+    std::vector<float> frequencies ((size_t) count);
+    curveX.resize ((size_t) count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        curveX[(size_t) i] = curvePointX (plot, i, count);
+        frequencies[(size_t) i] = xToFrequency (plot, curveX[(size_t) i]);
+    }
+
+    responseGrid.setFrequencies (rate, frequencies);
+
+    for (auto* squared : { &liveSquared, &restSquared, &selectedSquared })
+        squared->resize ((size_t) count);
+
+    for (auto* path : { &livePath, &restPath, &selectedPath })
+        path->preallocateSpace (3 * count + 8);
+
+    workPath.preallocateSpace (6 * count + 8);
+}
+
+void CorvaneGUI::GraphComponent::paintCurves (juce::Graphics& g, float s)
+{
+    auto& processor = owner.getProcessor();
+    updateCurveGrid();
+
+    // Bands in series: their gains in dB add, so their squared magnitudes multiply.
+    std::fill (liveSquared.begin(), liveSquared.end(), 1.0);
+    std::fill (restSquared.begin(), restSquared.end(), 1.0);
+    const int selected = owner.getSelectedBand();
+    bool selectedShown = false;
+
+    for (int slot = 0; slot < numBands; ++slot)
+    {
+        if (! processor.isBandActive (slot))
+            continue;
+
+        const auto snapshot = processor.getBandSnapshot (slot);
+
+        if (snapshot.settings.bypass)
+            continue;
+
+        const auto settings = corvane::sanitise (snapshot.settings);
+        const float reduction = std::isfinite (snapshot.gainReductionDb) ? snapshot.gainReductionDb : 0.0f;
+        const corvane::BandResponse live (curveRate, settings.frequency, settings.width, settings.makeup - reduction);
+        responseGrid.multiplySquared (live, liveSquared);
+        responseGrid.multiplySquared ({ curveRate, settings.frequency, settings.width, settings.makeup }, restSquared);
+
+        if (slot == selected)
+        {
+            std::fill (selectedSquared.begin(), selectedSquared.end(), 1.0);
+            responseGrid.multiplySquared (live, selectedSquared);
+            selectedShown = true;
+        }
+    }
+
+    corvane::ResponseGrid::toDecibels (liveSquared, liveDb);
+    corvane::ResponseGrid::toDecibels (restSquared, restDb);
+
+    const auto fillPath = [this] (juce::Path& path, const std::vector<float>& db)
+    {
+        path.clear();
+
+        for (size_t i = 0; i < curveX.size(); ++i)
+        {
+            const float y = gainToY (plot, db[i]);
+
+            if (i == 0)
+                path.startNewSubPath (curveX[i], y);
+            else
+                path.lineTo (curveX[i], y);
+        }
+    };
+
+    const auto stroke = [s] (float thickness)
+    { return juce::PathStrokeType (thickness * s, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded); };
+
+    fillPath (livePath, liveDb);
+
+    // Between the curve at rest and the live one: how hard the bands work. While no band reduces,
+    // the curve at rest lies under the live one and neither it nor the area is drawn.
+    const bool working = ! std::equal (liveDb.begin(), liveDb.end(), restDb.begin(),
+                                       [] (float live, float rest) { return std::abs (live - rest) < 0.02f; });
+
+    if (working)
+    {
+        fillPath (restPath, restDb);
+        workPath = livePath;
+
+        for (size_t i = curveX.size(); i-- > 0;)
+            workPath.lineTo (curveX[i], gainToY (plot, restDb[i]));
+
+        workPath.closeSubPath();
+        g.setColour (juce::Colour (reductionColour).withAlpha (0.16f));
+        g.fillPath (workPath);
+
+        g.setColour (juce::Colour (0x70E8F0F4));
+        g.strokePath (restPath, stroke (0.9f));
+    }
+
+    g.setColour (juce::Colour (0xF0F4F8FA));
+    g.strokePath (livePath, stroke (1.7f));
+
+    if (selectedShown)
+    {
+        corvane::ResponseGrid::toDecibels (selectedSquared, selectedDb);
+        fillPath (selectedPath, selectedDb);
+        g.setColour (BandColours::forSlot (selected).withAlpha (0.95f));
+        g.strokePath (selectedPath, stroke (1.3f));
+    }
+}
+
+void CorvaneGUI::GraphComponent::paintMonitorBanner (juce::Graphics& g, float s)
+{
+    const auto monitor = owner.getProcessor().getMonitor();
+
+    if (monitor.mode == CorvaneAudioProcessor::MonitorMode::off)
+        return;
+
+    const auto text = monitorBannerText (monitor.mode == CorvaneAudioProcessor::MonitorMode::listen, monitor.band);
+
+    if (text.isEmpty())
+        return;
+
+    const auto colour = BandColours::forSlot (monitor.band);
+    const auto box = monitorBannerBox (plot, s, bannerFont.getStringWidthFloat (text));
+    g.setColour (juce::Colour (0xEB040A0E));
+    g.fillRoundedRectangle (box, 5.0f * s);
+    g.setColour (colour);
+    g.drawRoundedRectangle (box, 5.0f * s, 1.4f * s);
+    g.setFont (bannerFont);
+    g.drawText (text, box, juce::Justification::centred, false);
+}
+
 void CorvaneGUI::GraphComponent::paintHoverReadout (juce::Graphics& g, float s)
 {
-    // Over a band the band's own read-out and cursor tell what a click does; only empty space
-    // reads the spectra.
-    if (! hoverPoint.has_value() || ! isInsidePlot (plot, *hoverPoint) || hitTestAt (*hoverPoint).slot >= 0)
+    if (! hoverPoint.has_value() || ! isInsidePlot (plot, *hoverPoint))
         return;
+
+    // Over a band the band's own read-out and cursor tell what a click does; the handle of a band
+    // without a read-out (not the selected one) tells its frequency, width and reduction.
+    if (const auto hit = hitTestAt (*hoverPoint); hit.slot >= 0)
+    {
+        if (hit.mode != move || hit.slot == owner.getSelectedBand())
+            return;
+
+        const auto snapshot = owner.getProcessor().getBandSnapshot (hit.slot);
+        const auto& settings = snapshot.settings;
+
+        if (! isOnHandle (plot, s, settings.frequency, settings.width, false, *hoverPoint))
+            return;
+
+        const auto text = handleHoverText (hit.slot, settings.frequency, settings.width, snapshot.gainReductionDb);
+        const auto box = hoverBox (plot, s, *hoverPoint, readoutFont.getStringWidthFloat (text));
+        g.setColour (juce::Colour (0xE1040A0E));
+        g.fillRoundedRectangle (box, 5.0f * s);
+        g.setColour (BandColours::forSlot (hit.slot).withAlpha ((juce::uint8) 0xE0));
+        g.drawRoundedRectangle (box, 5.0f * s, s);
+        g.setColour (juce::Colour (0xFFDDEFF6));
+        g.setFont (readoutFont);
+        g.drawText (text, box, juce::Justification::centred, false);
+        return;
+    }
 
     const float hz = xToFrequency (plot, hoverPoint->x);
     const auto text = hoverText (hz, spectrumLevelAt (inputLevels, hz), spectrumLevelAt (outputLevels, hz));

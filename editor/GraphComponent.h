@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandResponse.h"
 #include "CorvaneGUI.h"
 #include "GraphGeometry.h"
 #include "OwnedMenus.h"
@@ -9,8 +10,10 @@
 #include <optional>
 
 /** The frequency graph: the live input and output spectra, every active band as a coloured region
-    with a handle, and the selected band's read-out. Bands are moved by their handle or body,
-    resized by their edges or the wheel, added by a double-click and edited from a right-click menu.
+    with a handle ringed by its gain reduction, the bands' combined gain curve (live and at rest)
+    and the selected band's read-out. Bands are moved by their handle or body, resized by their
+    edges or the wheel, added by a double-click and edited from a right-click menu; the middle
+    button (or Alt and the left one) held on a band solos it.
 */
 class CorvaneGUI::GraphComponent : public juce::Component
 {
@@ -46,6 +49,9 @@ public:
 
     bool isGestureInProgress() const noexcept { return gesture != nullptr; }
 
+    /** Whether a band is soloed for as long as the mouse button is held on it. */
+    bool isSoloHeld() const noexcept { return heldSolo != nullptr; }
+
     /** Ends the drag in progress as though it had never begun: the band goes back to where it was
         and no step is left. False when there is none.
     */
@@ -59,6 +65,7 @@ public:
 
 private:
     class BandGesture;
+    class HeldSolo;
 
     /** The gesture in progress; the edges are those at mouse-down, which a resize keeps fixed. */
     struct DragState
@@ -82,7 +89,13 @@ private:
     void renderGrid (float scale, float pixelScale);
     void paintPanel (juce::Graphics&, float scale) const;
     void paintSpectra (juce::Graphics&);
-    void paintBand (juce::Graphics&, int slot, float scale);
+    uint64_t computeBackdropDigest() const;
+    void updateBackdrop (const GraphGeometry::BandOrder&, float scale);
+    void paintBandRegion (juce::Graphics&, int slot, float scale);
+    void paintBandHandle (juce::Graphics&, int slot, float scale);
+    void updateCurveGrid();
+    void paintCurves (juce::Graphics&, float scale);
+    void paintMonitorBanner (juce::Graphics&, float scale);
     void paintHoverReadout (juce::Graphics&, float scale);
 
     /** A cheap digest of everything a frame shows, to skip repaints that would change nothing. */
@@ -93,6 +106,7 @@ private:
     DragState drag;
     std::optional<juce::Point<float>> hoverPoint; // over the plot, while no button is down
     std::unique_ptr<BandGesture> gesture;
+    std::unique_ptr<HeldSolo> heldSolo;
     std::vector<GraphGeometry::MenuItem> lastMenuItems;
 
     // JUCE leaves a menu open when its target is deleted; the graph closes its own as it goes.
@@ -100,14 +114,25 @@ private:
 
     // Drawing resources kept between frames: the grid is an image redrawn only when the size or the
     // scale changes, the paths keep their storage.
-    juce::Image gridImage;
+    juce::Image gridImage, backdropImage; // the grid; the grid with the band regions over it
+    uint64_t backdropDigest = 0;
+    bool backdropStale = true;
     juce::Rectangle<int> gridImageBounds, gridArea;
     float gridImageScale = 0.0f, gridImagePixelScale = 0.0f;
     juce::ColourGradient spectrumGradient;
-    juce::Font hintFont, readoutFont;
+    juce::Font hintFont, readoutFont, bannerFont;
     std::array<juce::Font, 2> numberFonts; // unselected, selected
     std::array<float, GraphGeometry::numSpectrumPoints> inputLevels{}, outputLevels{};
     juce::Path inputPath, outputPath, outputFillPath;
+
+    // The gain curves: the cosines of their points' frequencies are worked out again only when the
+    // plot or the sample rate changes; the products of the bands' squared magnitudes are per frame.
+    corvane::ResponseGrid responseGrid;
+    juce::Rectangle<float> curvePlot;
+    double curveRate = 0.0;
+    std::vector<float> curveX, liveDb, restDb, selectedDb;
+    std::vector<double> liveSquared, restSquared, selectedSquared;
+    juce::Path livePath, restPath, workPath, selectedPath, arcPath;
     uint64_t lastPaintedDigest = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphComponent)

@@ -164,6 +164,75 @@ juce::String readoutText (float frequency, float width, float gainReductionDb)
     return frequencyText (frequency) + "   " + widthText + "   GR " + juce::String (gainReductionDb, 1) + " dB";
 }
 
+bool isOnHandle (juce::Rectangle<float> plot, float s, float frequency, float width, bool selected,
+                 juce::Point<float> point)
+{
+    const auto shape = bandShape (plot, s, frequency, width, selected);
+    return point.getDistanceFrom ({ shape.centre, shape.handleY }) <= shape.haloRadius;
+}
+
+juce::String handleHoverText (int slot, float frequency, float width, float gainReductionDb)
+{
+    return "Band " + juce::String (slot + 1) + "   " + readoutText (frequency, width, gainReductionDb);
+}
+
+//==============================================================================
+float gainToY (juce::Rectangle<float> plot, float db)
+{
+    const float t = std::isfinite (db) ? std::clamp (db / gainRangeDb, -1.0f, 1.0f) : (db > 0.0f ? 1.0f : -1.0f);
+    return plot.getCentreY() - 0.5f * plot.getHeight() * t;
+}
+
+juce::String gainLabel (float db)
+{
+    const int rounded = juce::roundToInt (db);
+    return (rounded > 0 ? "+" : "") + juce::String (rounded) + " dB";
+}
+
+juce::Rectangle<int> gainLabelBox (juce::Rectangle<float> plot, float s, float db, float graphHeight)
+{
+    const float height = axisLabelHeight (graphHeight);
+    const float width = 4.0f * height;
+    return roundedBox (plot.getRight() - 9.0f * s - width, gainToY (plot, db) - height - 1.0f * s, width, height);
+}
+
+int curvePointCount (juce::Rectangle<float> plot, float pointSpacing)
+{
+    const float spacing = std::max (pointSpacing, 0.5f);
+    return 1 + std::max (1, (int) std::ceil (plot.getWidth() / spacing));
+}
+
+float curvePointX (juce::Rectangle<float> plot, int index, int count)
+{
+    return plot.getX() + plot.getWidth() * (float) index / (float) std::max (count - 1, 1);
+}
+
+//==============================================================================
+ArcAngles reductionArc (float gainReductionDb)
+{
+    if (! (gainReductionDb >= 0.05f))
+        return {};
+
+    const float turn = juce::MathConstants<float>::twoPi;
+    return { 0.0f, 0.75f * turn * std::min (gainReductionDb, arcFullScaleDb) / arcFullScaleDb };
+}
+
+//==============================================================================
+juce::String monitorBannerText (bool listen, int slot)
+{
+    if (! juce::isPositiveAndBelow (slot, numBands))
+        return {};
+
+    return juce::String (listen ? "LISTEN" : "SOLO") + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 BAND "))
+           + juce::String (slot + 1);
+}
+
+juce::Rectangle<float> monitorBannerBox (juce::Rectangle<float> plot, float s, float textWidth)
+{
+    const float width = std::min (textWidth + 28.0f * s, plot.getWidth());
+    return juce::Rectangle<float> (width, 22.0f * s).withCentre ({ plot.getCentreX(), plot.getY() + 17.0f * s });
+}
+
 //==============================================================================
 juce::String frequencyText (float hz)
 {

@@ -97,6 +97,70 @@ juce::Rectangle<float> readoutBox (juce::Rectangle<float> plot, float scale, flo
 /** The selected band's read-out: "110 Hz   2.00 oct   GR 2.9 dB". */
 juce::String readoutText (float frequency, float width, float gainReductionDb);
 
+/** Whether a point lies on a band's drawn handle (its disc and the dark ring around it). */
+bool isOnHandle (juce::Rectangle<float> plot, float scale, float frequency, float width, bool selected,
+                 juce::Point<float> point);
+
+/** What hovering a handle shows: "Band 3   110 Hz   2.00 oct   GR 2.9 dB". */
+juce::String handleHoverText (int slot, float frequency, float width, float gainReductionDb);
+
+//==============================================================================
+// Band gain curves
+/** The band gain scale: 0 dB on the handles' line, +-gainRangeDb at the plot's top and bottom.
+    Make-up spans +-12 dB and the reduction arcs read up to 24 dB, so a band cutting as far as its
+    arc shows still stays on the plot.
+*/
+constexpr float gainRangeDb = 24.0f;
+
+float gainToY (juce::Rectangle<float> plot, float db);
+
+/** The band gain scale's levels labelled at the plot's right edge; the level labels at the left
+    belong to the spectra.
+*/
+constexpr std::array<float, 3> gainGridLevels{ 12.0f, 0.0f, -12.0f };
+
+/** "+12 dB", "0 dB", "-12 dB". */
+juce::String gainLabel (float db);
+
+/** Where a band gain label is drawn: right-aligned inside the plot's right edge, clear of a full
+    band's grip there, just above its level.
+*/
+juce::Rectangle<int> gainLabelBox (juce::Rectangle<float> plot, float scale, float db, float graphHeight);
+
+/** How many points a curve across the plot has: one every pointSpacing pixels, both ends included. */
+int curvePointCount (juce::Rectangle<float> plot, float pointSpacing = 2.0f);
+
+/** x of curve point i of count, from the plot's left edge to its right. */
+float curvePointX (juce::Rectangle<float> plot, int index, int count);
+
+//==============================================================================
+// Gain reduction on the handles
+/** The arc drawn around a handle for a band's gain reduction, in radians clockwise from twelve
+    o'clock as juce::Path::addCentredArc takes them: from 0 to three quarters of a turn at
+    arcFullScaleDb. Empty (end == start) for less than a twentieth of a dB or a value that is not
+    a number.
+*/
+constexpr float arcFullScaleDb = 24.0f;
+
+struct ArcAngles
+{
+    float start = 0.0f, end = 0.0f;
+
+    bool isEmpty() const noexcept { return end <= start; }
+};
+
+ArcAngles reductionArc (float gainReductionDb);
+
+//==============================================================================
+// Monitoring
+/** The banner over the plot while a band is soloed or listened to: "SOLO · BAND 3",
+    "LISTEN · BAND 3"; empty for a slot outside 0 to 9.
+*/
+juce::String monitorBannerText (bool listen, int slot);
+
+/** The banner's box: centred at the top of the plot, wide enough for its text. */
+juce::Rectangle<float> monitorBannerBox (juce::Rectangle<float> plot, float scale, float textWidth);
+
 //==============================================================================
 // Read-outs of the spectra
 /** A frequency in whole hertz below 1 kHz, else in kilohertz: "110 Hz", "1.25 kHz". */

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 using namespace GraphGeometry;
 
@@ -700,4 +701,129 @@ TEST (GraphMenu, ItemsAndEnablement)
     EXPECT_EQ (codes (bandMenuItems (-1, false, 0)), "10:Add Band Here|11:Add Full-Width Band Here");
     EXPECT_EQ (codes (bandMenuItems (-1, true, 10)),
                "10x:Add Band Here|11x:Add Full-Width Band Here|-|12:Delete Selected Band");
+}
+
+//==============================================================================
+TEST (GraphCurves, GainScaleIsCentredOnTheHandles)
+{
+    struct Case
+    {
+        float db, y;
+    };
+
+    // Plot 55 .. 445: the handles' line at 250, +-24 dB at the edges.
+    for (const auto c : { Case{ 0.0f, 250.0f }, Case{ 24.0f, 55.0f }, Case{ -24.0f, 445.0f }, Case{ 12.0f, 152.5f },
+                          Case{ -6.0f, 298.75f }, Case{ 40.0f, 55.0f }, Case{ -400.0f, 445.0f },
+                          Case{ -std::numeric_limits<float>::infinity(), 445.0f } })
+        EXPECT_TRUE (isCloseRelative (gainToY (plot, c.db), c.y)) << c.db << " dB";
+
+    EXPECT_FLOAT_EQ (gainToY (plot, 0.0f), bandShape (plot, 1.0f, 1000.0f, 2.0f, false).handleY);
+}
+
+TEST (GraphCurves, GainLabelsSitJustAboveTheirLevelsAtTheRight)
+{
+    EXPECT_EQ (gainLabel (12.0f), "+12 dB");
+    EXPECT_EQ (gainLabel (0.0f), "0 dB");
+    EXPECT_EQ (gainLabel (-12.0f), "-12 dB");
+
+    for (const float scale : { 0.5f, 1.0f, 1.5f })
+        for (const auto db : gainGridLevels)
+        {
+            const auto box = gainLabelBox (plot, scale, db, 500.0f);
+            const auto grip = bandShape (plot, scale, 1000.0f, 10.0f, true).upperGrip;
+            EXPECT_LE (box.getBottom(), juce::roundToInt (gainToY (plot, db))) << db;
+            EXPECT_TRUE (plot.contains (box.toFloat())) << db << " at " << scale;
+            EXPECT_FALSE (box.toFloat().intersects (grip)) << db << " at " << scale;
+            EXPECT_EQ (box.getHeight(), juce::roundToInt (axisLabelHeight (500.0f)));
+        }
+}
+
+TEST (GraphCurves, PointsSpanThePlotAtTheGivenSpacing)
+{
+    struct Case
+    {
+        float spacing;
+        int count;
+    };
+
+    // The plot is 930 pixels wide.
+    for (const auto c :
+         { Case{ 2.0f, 466 }, Case{ 3.0f, 311 }, Case{ 930.0f, 2 }, Case{ 10000.0f, 2 }, Case{ 0.0f, 1861 } })
+        EXPECT_EQ (curvePointCount (plot, c.spacing), c.count) << c.spacing;
+
+    EXPECT_EQ (curvePointCount ({}, 2.0f), 2);
+    EXPECT_FLOAT_EQ (curvePointX (plot, 0, 466), 35.0f);
+    EXPECT_FLOAT_EQ (curvePointX (plot, 465, 466), 965.0f);
+    EXPECT_FLOAT_EQ (curvePointX (plot, 1, 466), 37.0f);
+}
+
+TEST (GraphReduction, ArcGrowsWithTheReductionUpToThreeQuartersOfATurn)
+{
+    struct Case
+    {
+        float db, end; // in turns
+    };
+
+    const float turn = juce::MathConstants<float>::twoPi;
+
+    for (const auto c : { Case{ 0.0f, 0.0f }, Case{ 0.04f, 0.0f }, Case{ -3.0f, 0.0f }, Case{ 0.05f, 0.0015625f },
+                          Case{ 6.0f, 0.1875f }, Case{ 12.0f, 0.375f }, Case{ 24.0f, 0.75f }, Case{ 60.0f, 0.75f },
+                          Case{ std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                          Case{ std::numeric_limits<float>::infinity(), 0.75f } })
+    {
+        const auto arc = reductionArc (c.db);
+        EXPECT_FLOAT_EQ (arc.start, 0.0f) << c.db;
+        EXPECT_NEAR (arc.end, c.end * turn, 1.0e-5f) << c.db;
+        EXPECT_EQ (arc.isEmpty(), c.end == 0.0f) << c.db;
+    }
+}
+
+TEST (GraphReduction, HandleHoverNamesTheBandAndItsReadout)
+{
+    struct Case
+    {
+        int slot;
+        float hz, width, gr;
+        const char* text;
+    };
+
+    for (const auto& c : { Case{ 0, 110.0f, 2.0f, 2.94f, "Band 1   110 Hz   2.00 oct   GR 2.9 dB" },
+                           Case{ 9, 1250.0f, 10.0f, 0.0f, "Band 10   1.25 kHz   FULL   GR 0.0 dB" },
+                           Case{ 2, 8000.0f, 0.25f, 18.26f, "Band 3   8.00 kHz   0.25 oct   GR 18.3 dB" } })
+        EXPECT_EQ (handleHoverText (c.slot, c.hz, c.width, c.gr), juce::String (c.text));
+}
+
+TEST (GraphReduction, HandleHoverCoversTheDiscAndItsRing)
+{
+    struct Case
+    {
+        float dx, dy;
+        bool selected, on;
+    };
+
+    // Radius 9 (11 selected) and a ring of 2 around it.
+    for (const auto c :
+         { Case{ 0.0f, 0.0f, false, true }, Case{ 11.0f, 0.0f, false, true }, Case{ 11.2f, 0.0f, false, false },
+           Case{ 0.0f, -12.9f, true, true }, Case{ 9.3f, 9.3f, true, false }, Case{ 0.0f, 40.0f, false, false } })
+    {
+        const juce::Point<float> point{ frequencyToX (plot, 1000.0f) + c.dx, plot.getCentreY() + c.dy };
+        EXPECT_EQ (isOnHandle (plot, 1.0f, 1000.0f, 2.0f, c.selected, point), c.on) << c.dx << ", " << c.dy;
+    }
+}
+
+TEST (GraphMonitor, BannerNamesTheModeAndTheBand)
+{
+    const auto dot = juce::String (juce::CharPointer_UTF8 ("\xc2\xb7"));
+    EXPECT_EQ (monitorBannerText (false, 2), "SOLO " + dot + " BAND 3");
+    EXPECT_EQ (monitorBannerText (true, 9), "LISTEN " + dot + " BAND 10");
+    EXPECT_TRUE (monitorBannerText (false, -1).isEmpty());
+    EXPECT_TRUE (monitorBannerText (true, 10).isEmpty());
+
+    // Centred on the plot, inside its top, never wider than it.
+    const auto box = monitorBannerBox (plot, 1.0f, 100.0f);
+    EXPECT_FLOAT_EQ (box.getCentreX(), plot.getCentreX());
+    EXPECT_FLOAT_EQ (box.getWidth(), 128.0f);
+    EXPECT_GE (box.getY(), plot.getY());
+    EXPECT_LT (box.getBottom(), plot.getY() + 40.0f);
+    EXPECT_FLOAT_EQ (monitorBannerBox (plot, 1.0f, 5000.0f).getWidth(), plot.getWidth());
 }

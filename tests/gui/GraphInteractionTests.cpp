@@ -748,12 +748,19 @@ TEST_F (GraphInteraction, NeedsRepaintOnlyWhenWhatItShowsChanged)
     changes ("frequency", [&] { processor->setBandParameter (slot, corvane::frequencyField, 1500.0f); });
     changes ("width", [&] { processor->setBandParameter (slot, corvane::widthField, 3.0f); });
     changes ("gain reduction", [&] { processor->setBandMeters (slot, -20.0f, 4.5f); });
+    changes ("make-up", [&] { processor->setBandParameter (slot, corvane::makeupField, 6.0f); });
     changes ("a band added", [&] { processor->setBandParameter (5, corvane::activeField, 1.0f); });
     changes ("selection", [&] { gui->selectBand (5); });
 
-    // Neither a threshold nor the gain reduction of a band without a read-out is shown.
+    // Every band's reduction shows on its handle and in the curve, selected or not.
+    changes ("gain reduction of a band without a read-out", [&] { processor->setBandMeters (slot, -20.0f, 7.5f); });
+    changes ("solo", [&] { processor->setMonitor ({ CorvaneAudioProcessor::MonitorMode::solo, slot }); });
+    changes ("listen", [&] { processor->setMonitor ({ CorvaneAudioProcessor::MonitorMode::listen, slot }); });
+    changes ("monitoring off", [&] { processor->setMonitor ({}); });
+
+    // Neither a threshold nor a detector level is shown.
     processor->setBandParameter (slot, corvane::thresholdField, -40.0f);
-    processor->setBandMeters (slot, -20.0f, 7.5f);
+    processor->setBandMeters (slot, -30.0f, 7.5f);
     EXPECT_FALSE (graph->needsRepaint());
 
     changes ("spectra",
@@ -1074,4 +1081,157 @@ TEST_F (GraphInteraction, HoveringEmptySpaceShowsTheReadoutThereButNotOverABand)
     EXPECT_GT (differentPixels (plain, gui->renderToImage()), 500);
     send ({ 5.0f, 5.0f }, {}, &editor->getMenuBar());
     EXPECT_EQ (differentPixels (plain, gui->renderToImage()), 0);
+}
+
+namespace
+{
+/** The smallest rectangle holding every pixel in which two pictures of one size differ. */
+juce::Rectangle<int> differenceBounds (const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> bounds;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                          : bounds.getUnion (juce::Rectangle<int> (x, y, 1, 1));
+
+    return bounds;
+}
+} // namespace
+
+TEST_F (GraphInteraction, HoveringAnotherBandsHandleShowsItsReadout)
+{
+    const int low = addBand (200.0f, 1.0f);
+    const int high = addBand (3000.0f, 1.0f);
+    gui->selectBand (high);
+    processor->setBandMeters (low, -20.0f, 3.0f);
+    paintOnce();
+    const auto plain = gui->renderToImage();
+
+    // The handle of a band without a read-out: its frequency, width and reduction.
+    send (onGraph (200.0f, 4.0f), {});
+    EXPECT_TRUE (graph->needsRepaint());
+    EXPECT_GT (differentPixels (plain, gui->renderToImage()), 500);
+
+    // Its body away from the handle: nothing.
+    send (onGraph (200.0f, 100.0f), {});
+    EXPECT_EQ (differentPixels (plain, gui->renderToImage()), 0);
+}
+
+TEST_F (GraphInteraction, BannerShowsWhichBandIsSoloedOrListenedTo)
+{
+    const int slot = addBand (1000.0f);
+    const auto plain = gui->renderToImage();
+    const auto plot = graph->getPlotArea();
+    const auto bannerArea = plot.withHeight (40.0f) + gui->getLocalPoint (graph, juce::Point<float>());
+
+    for (const auto mode : { CorvaneAudioProcessor::MonitorMode::solo, CorvaneAudioProcessor::MonitorMode::listen })
+    {
+        processor->setMonitor ({ mode, slot });
+        const auto shown = gui->renderToImage();
+        const auto changed = differenceBounds (plain, shown);
+        EXPECT_GT (changed.getWidth(), 60) << (int) mode;
+        EXPECT_TRUE (bannerArea.contains (changed.toFloat())) << changed.toString();
+    }
+
+    processor->setMonitor ({});
+    EXPECT_EQ (differentPixels (plain, gui->renderToImage()), 0);
+}
+
+TEST_F (GraphInteraction, MiddleButtonHeldOnABandSolosItUntilReleased)
+{
+    using Mode = CorvaneAudioProcessor::MonitorMode;
+    const int low = addBand (200.0f);
+    const int high = addBand (3000.0f);
+    gui->selectBand (low);
+    const juce::ModifierKeys middle (juce::ModifierKeys::middleButtonModifier);
+    const auto gesturesBefore = gestures.begun;
+
+    // On the handle: soloed while held, selected, and nothing moves however the mouse goes.
+    send (onGraph (3000.0f), {});
+    send (onGraph (3000.0f), middle);
+    EXPECT_EQ (processor->getMonitor(), (CorvaneAudioProcessor::Monitor{ Mode::solo, high }));
+    EXPECT_EQ (gui->getSelectedBand(), high);
+    EXPECT_TRUE (graph->isSoloHeld());
+    EXPECT_FALSE (graph->isGestureInProgress());
+    EXPECT_FALSE (processor->isTransactionOpen());
+
+    send (onGraph (5000.0f, 30.0f), middle);
+    EXPECT_FLOAT_EQ (processor->readBandSettings (high).frequency, 3000.0f);
+    release (onGraph (5000.0f, 30.0f));
+    EXPECT_EQ (processor->getMonitor(), CorvaneAudioProcessor::Monitor{});
+    EXPECT_FALSE (graph->isSoloHeld());
+
+    // Alt and the left button on a body do the same, and monitoring goes back to what it was.
+    processor->setMonitor ({ Mode::listen, high });
+    press (onGraph (200.0f, 80.0f), nullptr, juce::ModifierKeys (juce::ModifierKeys::altModifier));
+    EXPECT_EQ (processor->getMonitor(), (CorvaneAudioProcessor::Monitor{ Mode::solo, low }));
+    EXPECT_FALSE (graph->isGestureInProgress());
+    release (onGraph (200.0f, 80.0f));
+    EXPECT_EQ (processor->getMonitor(), (CorvaneAudioProcessor::Monitor{ Mode::listen, high }));
+
+    // Empty plot: nothing is soloed.
+    processor->setMonitor ({});
+    send (onGraph (40.0f, 100.0f), {});
+    send (onGraph (40.0f, 100.0f), middle);
+    EXPECT_EQ (processor->getMonitor(), CorvaneAudioProcessor::Monitor{});
+    release (onGraph (40.0f, 100.0f));
+
+    EXPECT_FALSE (processor->canUndo());
+    EXPECT_EQ (processor->getActiveBandCount(), 2);
+    EXPECT_EQ (gestures.begun, gesturesBefore) << "no parameter was touched";
+}
+
+TEST_F (GraphInteraction, EditorClosedWhileASoloIsHeldEndsIt)
+{
+    const int slot = addBand (1000.0f);
+    send (onGraph (1000.0f), {});
+    send (onGraph (1000.0f), juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier));
+    EXPECT_EQ (processor->getMonitor().band, slot);
+
+    processor->editorBeingDeleted (editor.get());
+    editor.reset();
+    EXPECT_EQ (processor->getMonitor(), CorvaneAudioProcessor::Monitor{});
+}
+
+TEST_F (GraphInteraction, CachedBandRegionsFollowEveryChangeOfTheBands)
+{
+    const int low = addBand (300.0f);
+    const int high = addBand (3000.0f, 1.0f);
+
+    // A frame of this editor, whose band regions come from its cache, against the first frame of a
+    // new editor, which draws them anew.
+    const auto matchesANewEditor = [&] (const char* what)
+    {
+        gui->runTimerTick();
+        const auto cached = gui->renderToImage();
+        const int selected = gui->getSelectedBand();
+
+        processor->editorBeingDeleted (editor.get());
+        editor.reset (dynamic_cast<CorvaneAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        peer = editor->getPeer();
+        gui = &editor->getGui();
+        graph = &gui->getGraph();
+        gui->selectBand (selected);
+        gui->runTimerTick();
+        paintOnce();
+
+        EXPECT_EQ (differentPixels (cached, gui->renderToImage()), 0) << what;
+    };
+
+    matchesANewEditor ("at first");
+    processor->setBandParameter (low, corvane::frequencyField, 500.0f);
+    matchesANewEditor ("moved");
+    processor->setBandParameter (high, corvane::widthField, 3.0f);
+    matchesANewEditor ("resized");
+    gui->selectBand (low);
+    matchesANewEditor ("selected");
+    processor->setBandParameter (6, corvane::activeField, 1.0f);
+    matchesANewEditor ("added");
+    processor->setBandParameter (high, corvane::activeField, 0.0f);
+    matchesANewEditor ("removed");
 }

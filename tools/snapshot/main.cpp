@@ -3,14 +3,15 @@
 //
 //   corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... [--preset NAME] [--power on|off|both]
 //                    [--scene preset|graph|messages|solo] [--menus] [--dialogs] [--threshold DB] [--user-preset NAME]
+//                    [--solo BAND | --listen BAND]
 //
 // Each picture is named editor-SIZE.png (editor-SIZE-off.png with the power off). The graph scene
 // replaces the preset by three bands, one of them full and the selected one compressing, and names
-// its pictures graph-SIZE.png. The messages scene shows the preset with two value labels telling
-// why a typed text was not taken and the output knob's tooltip, with settings B live (a copy of A
-// with a lower threshold; messages-SIZE.png). The solo scene is the graph scene with the narrow low
-// band bypassed and the selected band soloed (solo-SIZE.png). The window size for each display size is the one a
-// new editor takes on a 1920 x 1040 work area.
+// its pictures graph-SIZE.png. --solo and --listen show a band (1 to 10) soloed or listened to. The messages scene
+// shows the preset with two value labels telling why a typed text was not taken and the output knob's tooltip, with
+// settings B live (a copy of A with a lower threshold; messages-SIZE.png). The solo scene is the graph scene with
+// the narrow low band bypassed and the selected band soloed (solo-SIZE.png). The window size for each display size is
+// the one a new editor takes on a 1920 x 1040 work area.
 //
 // --menus also opens the editor at 100 % in a window, with two user presets of its own, and writes
 // it with the preset menu (menu-presets.png), the display-size menu (menu-display-size.png) and
@@ -47,6 +48,7 @@ void usage()
     std::fprintf (stderr,
                   "usage: corvane-snapshot [--out FOLDER] [--size 50|75|100|125|150|all]... "
                   "[--preset NAME] [--power on|off|both] [--scene preset|graph|messages|solo] [--menus] [--dialogs] "
+                  "[--solo BAND | --listen BAND] "
                   "[--threshold DB] [--user-preset NAME]\n");
 }
 
@@ -72,6 +74,7 @@ struct Options
     bool dialogs = false;
     std::optional<float> threshold;
     juce::String userPreset;
+    CorvaneAudioProcessor::Monitor monitor;
 };
 
 /** The graph scene's bands: a full band under everything, a narrow one low down and the selected
@@ -114,7 +117,7 @@ bool parse (const juce::StringArray& args, Options& o)
         const bool hasValue = i + 1 < args.size();
 
         if ((a == "--out" || a == "--size" || a == "--sizes" || a == "--preset" || a == "--power" || a == "--scene"
-             || a == "--threshold" || a == "--user-preset")
+             || a == "--threshold" || a == "--user-preset" || a == "--solo" || a == "--listen")
             && ! hasValue)
             return false;
 
@@ -147,6 +150,18 @@ bool parse (const juce::StringArray& args, Options& o)
 
             if (! (o.graphScene || o.messagesScene || o.soloScene || v == "preset"))
                 return false;
+        }
+        else if (a == "--solo" || a == "--listen")
+        {
+            const auto v = args[++i];
+            const int band = v.getIntValue();
+
+            if (! v.containsOnly ("0123456789") || band < 1 || band > corvane::numBands)
+                return false;
+
+            o.monitor = { a == "--solo" ? CorvaneAudioProcessor::MonitorMode::solo
+                                        : CorvaneAudioProcessor::MonitorMode::listen,
+                          band - 1 };
         }
         else if (a == "--menus")
             o.menus = true;
@@ -208,7 +223,7 @@ bool writePng (const juce::Image& image, const juce::File& file)
 
 /** One picture: a fresh editor at the size a new one takes for this display size. */
 bool snapshot (BenchProcessor& bench, int percent, bool power, int selectBand, const juce::File& file,
-               bool showMessages, bool soloSelected = false)
+               bool showMessages, CorvaneAudioProcessor::Monitor monitor)
 {
     auto& processor = bench.get();
     bench.set ("power", power ? 1.0f : 0.0f);
@@ -230,8 +245,7 @@ bool snapshot (BenchProcessor& bench, int percent, bool power, int selectBand, c
         editor->getGui().selectBand (selectBand);
 
     // Hearing a band alone lasts as long as its editor: it is set for each picture anew.
-    if (soloSelected && selectBand >= 0)
-        processor.setMonitor ({ CorvaneAudioProcessor::MonitorMode::solo, selectBand });
+    processor.setMonitor (monitor);
 
     // The timer's work: select, load the panel, fade to the power state, follow the meters.
     for (int tick = 0; tick < 10; ++tick)
@@ -444,8 +458,12 @@ int main (int argc, char** argv)
 
     // The solo scene: the graph scene with its narrow low band bypassed and the selected band soloed.
     if (options.soloScene)
+    {
         if (auto* bypass = processor.getBandBypassParameter (1))
             bypass->setValueNotifyingHost (1.0f);
+
+        options.monitor = { CorvaneAudioProcessor::MonitorMode::solo, graphSceneSelected };
+    }
 
     if (options.threshold.has_value())
         for (int slot = 0; slot < corvane::numBands; ++slot)
@@ -496,12 +514,13 @@ int main (int argc, char** argv)
         if (options.powerOn)
             ok = snapshot (bench, percent, true, selectBand,
                            options.out.getChildFile (name + juce::String (percent) + ".png"), options.messagesScene,
-                           options.soloScene)
+                           options.monitor)
                  && ok;
 
         if (options.powerOff)
             ok = snapshot (bench, percent, false, selectBand,
-                           options.out.getChildFile (name + juce::String (percent) + "-off.png"), options.messagesScene)
+                           options.out.getChildFile (name + juce::String (percent) + "-off.png"), options.messagesScene,
+                           {})
                  && ok;
     }
 
