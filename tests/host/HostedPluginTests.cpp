@@ -508,9 +508,10 @@ TEST_P (HostedAutomation, OfTheGlobalsWithTheEditorOpenPostsNothingAndLocksNoMor
     EXPECT_EQ (open.writes, 0);
     // Each parameter change that reaches the plug-in takes JUCE's listener locks, and through JUCE's
     // VST3 host the same automation takes a few more or fewer of them from run to run (817 and 820
-    // over 160 blocks with the editor closed, on a loaded machine); an editor that answered changes
-    // on the audio thread added several locks to every block.
-    EXPECT_LE (open.locks, closed.locks + countedBlocks / 10);
+    // over 160 blocks with the editor closed on a loaded machine; 801 once in a sanitized build,
+    // where 820 is usual). An editor that answered changes on the audio thread added about four
+    // locks to every block (9.0 a block against 5.1), far beyond half a lock a block.
+    EXPECT_LE (open.locks, closed.locks + countedBlocks / 2);
 
     for (int m = 0; m < open.numMutexes; ++m)
     {
