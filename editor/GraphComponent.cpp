@@ -26,7 +26,7 @@ void fillHorizontalLine (juce::Graphics& g, float y, float left, float right, fl
     g.fillRect (juce::Rectangle<float> (left, y - 0.5f * thickness, right - left, thickness));
 }
 
-/** FNV-1a over the raw bits of floats. */
+/** FNV-1a over the raw bits of floats, and of other digests. */
 struct Digest
 {
     uint64_t value = 1469598103934665603ull;
@@ -35,8 +35,16 @@ struct Digest
     {
         uint32_t bits = 0;
         std::memcpy (&bits, &v, sizeof (bits));
-        value = (value ^ bits) * 1099511628211ull;
+        mixBits (bits);
     }
+
+    void mix (uint64_t v) noexcept
+    {
+        mixBits ((uint32_t) v);
+        mixBits ((uint32_t) (v >> 32));
+    }
+
+    void mixBits (uint32_t bits) noexcept { value = (value ^ bits) * 1099511628211ull; }
 };
 
 const juce::String& bandNumberText (int slot)
@@ -546,21 +554,15 @@ uint64_t CorvaneGUI::GraphComponent::computeFrameDigest() const
         mix (processor.getOutputSpectrumDb (i));
     }
 
-    const int selected = owner.getSelectedBand();
+    // Where every band and its handle are, and which is selected, as the backdrop is drawn from
+    // them; then what the curves and reduction arcs show of each band.
+    digest.mix (computeBackdropDigest());
 
     for (int slot = 0; slot < numBands; ++slot)
     {
-        const bool active = processor.isBandActive (slot);
-        mix (active ? 1.0f : 0.0f);
-
-        if (active)
+        if (processor.isBandActive (slot))
         {
-            // The handle, region, gain curves and reduction arc of the band.
-            const auto settings = processor.readBandSettings (slot);
-            mix (settings.frequency);
-            mix (settings.width);
-            mix (settings.makeup);
-            mix (settings.bypass ? 1.0f : 0.0f);
+            mix (processor.readBandSettings (slot).makeup);
             mix (processor.getGainReductionDb (slot));
         }
     }
@@ -570,7 +572,6 @@ uint64_t CorvaneGUI::GraphComponent::computeFrameDigest() const
     mix ((float) monitor.band);
     mix ((float) processor.getSampleRate());
 
-    mix ((float) selected);
     mix (hoverPoint.has_value() ? hoverPoint->x : -1.0f);
     mix (hoverPoint.has_value() ? hoverPoint->y : -1.0f);
     mix (owner.getPowerFadeLevel());
@@ -1024,7 +1025,7 @@ void CorvaneGUI::GraphComponent::paintCurves (juce::Graphics& g, float s)
     if (working)
     {
         fillPath (restPath, restDb);
-        workPath = livePath;
+        fillPath (workPath, liveDb);
 
         for (size_t i = curveX.size(); i-- > 0;)
             workPath.lineTo (curveX[i], gainToY (plot, restDb[i]));

@@ -294,8 +294,7 @@ float BandEngine::qualityOf (float w) noexcept
 bool BandEngine::designPeak (double rate, float f, float w, float gainDb) noexcept
 {
     ++designCount;
-    const float db = std::isfinite (gainDb) ? std::clamp (gainDb, -120.0f, 24.0f) : 0.0f;
-    const double linear = std::max (1.0e-6, (double) dynamics::decibelsToGain (db));
+    const double linear = bellLinearGain (gainDb);
 
     // While only the gain moves, as it does whenever the band compresses, the sine and cosine of
     // the last design still hold.
@@ -379,6 +378,12 @@ void BandEngine::runDetector (const ChunkSignals& s, int source, bool filtered) 
                 envelope = dynamics::finitePowerOrZero (fall * envelope);
             break;
     }
+}
+
+double BandEngine::bellLinearGain (float gainDb) noexcept
+{
+    const float db = std::isfinite (gainDb) ? std::clamp (gainDb, -120.0f, 24.0f) : 0.0f;
+    return std::max (1.0e-6, (double) dynamics::decibelsToGain (db));
 }
 
 float BandEngine::broadbandGainAboveUnity (float gainDb) noexcept

@@ -204,6 +204,11 @@ public:
     static void applyGainStep (const GainStep& step, const Fade& fade, BiquadState& left, BiquadState& right,
                                const ChunkSignals& signals) noexcept;
 
+    /** The linear gain a bell is designed for at a gain in dB: limited to what a bell can do, and
+        0 dB for a gain that is not a number.
+    */
+    static double bellLinearGain (float gainDb) noexcept;
+
     /** A broadband stage multiplies each sample by 1 + this * fade. */
     static float broadbandGainAboveUnity (float gainDb) noexcept;
 

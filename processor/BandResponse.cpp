@@ -2,7 +2,6 @@
 
 #include "BandEngine.h"
 #include "BandModel.h"
-#include "GainComputer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +33,7 @@ BandResponse::BandResponse (double sampleRate, float frequency, float width, flo
     }
 
     // As BandEngine::designPeak designs it.
-    const float db = std::isfinite (gainDb) ? std::clamp (gainDb, -120.0f, 24.0f) : 0.0f;
-    const double linear = std::max (1.0e-6, (double) dynamics::decibelsToGain (db));
+    const double linear = BandEngine::bellLinearGain (gainDb);
     const auto shape = makePeakShape (rate, designFrequency (rate, frequency), widthToQ (w));
     BiquadCoefficients c;
 

@@ -310,8 +310,7 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         request = { monitor.mode == MonitorMode::solo ? MonitorStage::Kind::solo : MonitorStage::Kind::listen,
                     monitor.band, settings[(size_t) monitor.band] };
 
-    if (request.kind != MonitorStage::Kind::off || ! monitorStage.isSilentlyOff())
-        monitorStage.process (request, { out0, out1, dry0, dry1, side0, side1, n });
+    monitorStage.process (request, { out0, out1, dry0, dry1, side0, side1, n });
 }
 
 juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor() { return new CorvaneAudioProcessorEditor (*this); }

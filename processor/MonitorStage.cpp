@@ -77,7 +77,7 @@ void MonitorStage::process (const Request& request, const Signals& s) noexcept
     if (current.kind == Kind::off && ! amount.isSmoothing())
         return;
 
-    filtered = isFiltered (current);
+    const bool filtered = isFiltered (current);
 
     // Redesigned only when the band's filter moved, which a glide does a block at a time.
     if (filtered && (current.settings.frequency != designedFrequency || current.settings.width != designedWidth))

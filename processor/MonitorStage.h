@@ -68,8 +68,6 @@ public:
     /** The band-pass the request is heard through (the band's detector design). */
     static BiquadDesign filterDesign (const Request& request, double sampleRate);
 
-    bool isSilentlyOff() const noexcept { return current.kind == Kind::off && ! amount.isSmoothing(); }
-
 private:
     void start (const Request& request) noexcept;
 
@@ -79,7 +77,6 @@ private:
     Smoother amount;
     BiquadCoefficients coefficients;
     BiquadState left, right;
-    bool filtered = false;
     float designedFrequency = 0.0f, designedWidth = 0.0f;
 };
 } // namespace corvane

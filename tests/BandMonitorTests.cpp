@@ -329,7 +329,9 @@ TEST (BandSolo, IsTheOutputThroughTheBandsBandPassAndAFullBandPassesEverything)
         EXPECT_LT (largestDifference (b.outRight, expectedRight, from), 1.0e-6f);
 
         if (! isFullBand (c.width))
+        {
             EXPECT_GT (largestDifference (b.outLeft, a.outLeft, from), 0.05f);
+        }
     }
 }
 

@@ -349,12 +349,32 @@ TEST_F (GuiTest, AValueEditorOpensWithItsTextSelectedAndACancelChangesNothing)
 
 //==============================================================================
 // How the selected band is heard: bypassed, alone, or through its detector's ears.
-TEST_F (GuiTest, BypassIsOneStepOfTheSelectedBandAndFollowsTheHost)
+namespace
 {
-    activateBand (0, 500.0f);
-    activateBand (1, 4000.0f);
-    gui().selectBand (1);
-    gui().runTimerTick();
+/** Two bands, a low one in slot 0 and a high one in slot 1. */
+struct HearingTest : public GuiTest
+{
+    HearingTest()
+    {
+        activateBand (0, 500.0f);
+        activateBand (1, 4000.0f);
+    }
+
+    /** Selects the band and lets the panel follow, as the timer does. */
+    void show (int slot)
+    {
+        gui().selectBand (slot);
+        gui().runTimerTick();
+    }
+};
+
+using Monitor = CorvaneAudioProcessor::Monitor;
+using Mode = CorvaneAudioProcessor::MonitorMode;
+} // namespace
+
+TEST_F (HearingTest, BypassIsOneStepOfTheSelectedBandAndFollowsTheHost)
+{
+    show (1);
     EXPECT_TRUE (button (K::bypassButton).isEnabled());
     EXPECT_FALSE (button (K::bypassButton).getToggleState());
 
@@ -364,77 +384,64 @@ TEST_F (GuiTest, BypassIsOneStepOfTheSelectedBandAndFollowsTheHost)
     EXPECT_EQ (undoSteps(), juce::StringArray ({ "Bypass Band" }));
 
     // Selecting the other band shows its own switch; the host's change shows at the next tick.
-    gui().selectBand (0);
-    gui().runTimerTick();
+    show (0);
     EXPECT_FALSE (button (K::bypassButton).getToggleState());
     processor.getBandBypassParameter (0)->setValueNotifyingHost (1.0f);
     gui().runTimerTick();
     EXPECT_TRUE (button (K::bypassButton).getToggleState());
 
     processor.undo();
-    gui().selectBand (1);
-    gui().runTimerTick();
+    show (1);
     EXPECT_FALSE (processor.isBandBypassed (1));
     EXPECT_FALSE (button (K::bypassButton).getToggleState());
 }
 
-TEST_F (GuiTest, SoloAndListenHearOneBandAtATimeAndRecordNothing)
+TEST_F (HearingTest, SoloAndListenHearOneBandAtATimeAndRecordNothing)
 {
-    using Mode = CorvaneAudioProcessor::MonitorMode;
-    activateBand (0, 500.0f);
-    activateBand (1, 4000.0f);
-    gui().selectBand (0);
-    gui().runTimerTick();
+    show (0);
     processor.setCurrentPreset ("Vocal Smooth", false, false);
 
     click (button (K::soloButton));
-    EXPECT_EQ (processor.getMonitor(), (CorvaneAudioProcessor::Monitor { Mode::solo, 0 }));
+    EXPECT_EQ (processor.getMonitor(), (Monitor{ Mode::solo, 0 }));
 
     // Listen takes over from solo: the two are one choice.
     click (button (K::listenButton));
     gui().runTimerTick();
-    EXPECT_EQ (processor.getMonitor(), (CorvaneAudioProcessor::Monitor { Mode::listen, 0 }));
+    EXPECT_EQ (processor.getMonitor(), (Monitor{ Mode::listen, 0 }));
     EXPECT_FALSE (button (K::soloButton).getToggleState());
     EXPECT_TRUE (button (K::listenButton).getToggleState());
 
     // Another band selected lights neither; its SOLO moves the solo to it.
-    gui().selectBand (1);
-    gui().runTimerTick();
+    show (1);
     EXPECT_FALSE (button (K::soloButton).getToggleState() || button (K::listenButton).getToggleState());
     click (button (K::soloButton));
-    EXPECT_EQ (processor.getMonitor(), (CorvaneAudioProcessor::Monitor { Mode::solo, 1 }));
+    EXPECT_EQ (processor.getMonitor(), (Monitor{ Mode::solo, 1 }));
     click (button (K::soloButton));
-    EXPECT_EQ (processor.getMonitor(), CorvaneAudioProcessor::Monitor {});
+    EXPECT_EQ (processor.getMonitor(), Monitor{});
 
     EXPECT_TRUE (undoSteps().isEmpty());
     EXPECT_FALSE (processor.isPresetModified());
 }
 
-TEST_F (GuiTest, SoloEndsWithTheEditorTheBandOrThePower)
+TEST_F (HearingTest, SoloEndsWithTheEditorTheBandOrThePower)
 {
-    using Mode = CorvaneAudioProcessor::MonitorMode;
-    activateBand (0, 500.0f);
-    activateBand (1, 4000.0f);
-    gui().selectBand (1);
-    gui().runTimerTick();
+    show (1);
 
     click (button (K::soloButton));
     ASSERT_EQ (processor.getMonitor().mode, Mode::solo);
     closeEditor();
-    EXPECT_EQ (processor.getMonitor(), CorvaneAudioProcessor::Monitor {});
+    EXPECT_EQ (processor.getMonitor(), Monitor{});
 
     openEditor();
-    gui().selectBand (1);
-    gui().runTimerTick();
+    show (1);
     click (button (K::listenButton));
     processor.deleteBand (1);
     gui().runTimerTick();
-    EXPECT_EQ (processor.getMonitor(), CorvaneAudioProcessor::Monitor {});
+    EXPECT_EQ (processor.getMonitor(), Monitor{});
 
-    gui().selectBand (0);
-    gui().runTimerTick();
+    show (0);
     click (button (K::soloButton));
     processor.getParameterTree().getParameter ("power")->setValueNotifyingHost (0.0f);
     gui().runTimerTick();
-    EXPECT_EQ (processor.getMonitor(), CorvaneAudioProcessor::Monitor {});
+    EXPECT_EQ (processor.getMonitor(), Monitor{});
 }
